@@ -1,0 +1,349 @@
+#pragma once
+// Database access in the manner of the BDE the library was designed against:
+// a named Database that adopts the host's connection, and Query objects holding
+// their SQL as text lines with Oracle-style :name parameters, buffered rows,
+// navigation, editing and cached updates. SQL is written in Oracle's dialect and
+// translated for the engine behind the connection (see Dialect).
+
+#include <QAbstractTableModel>
+#include <QDateTime>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kovra::db {
+
+class Query;
+
+// ---------------------------------------------------------------------------
+// Dialect: Oracle SQL -> the engine's SQL
+// ---------------------------------------------------------------------------
+
+enum class Engine { Oracle, SQLite, PostgreSQL };
+
+// One statement to run. An anonymous block becomes several; a COMMIT inside a
+// block becomes a statement with commit = true and empty sql.
+struct Statement {
+    QString sql;
+    bool commit = false;
+};
+
+// Token-level translator. String literals, quoted identifiers and comments pass
+// unchanged; :name parameters are kept for the parameter binder. Constructs:
+//   FROM DUAL, SYSDATE, NVL, seq.NEXTVAL, package functions/procedures
+//   (KOVRA.PKG_KOVRA.GET_EMPRESA), BEGIN ...; END; blocks, DELETE without FROM,
+//   ROWNUM (select list and "ROWNUM <= n" limits), TO_DATE, DDL types.
+// For Oracle the text passes unchanged as one statement.
+class Dialect {
+public:
+    explicit Dialect(Engine engine = Engine::Oracle) : engine_(engine) {}
+    static Engine EngineForDriver(const QString& qtDriverName);  // "QSQLITE" -> SQLite ...
+    Engine engine() const { return engine_; }
+    std::vector<Statement> Translate(const QString& oracleSql) const;
+    // Name of the engine function that stands for an Oracle routine
+    // (KOVRA.PKG_KOVRA.GET_EMPRESA -> kovra_pkg_kovra_get_empresa on SQLite,
+    // kovra.pkg_kovra_get_empresa on PostgreSQL).
+    QString RoutineName(const QString& oracleName) const;
+
+private:
+    Engine engine_;
+};
+
+// ---------------------------------------------------------------------------
+// Parameters
+// ---------------------------------------------------------------------------
+
+// Finds the :name parameters of a statement (never inside literals, quoted
+// identifiers or comments; "::" and ":=" are not parameters) and rewrites them to
+// positional '?' markers.
+struct ParsedSql {
+    QString sql;              // with '?' in place of each :name
+    QStringList occurrences;  // parameter names in order of appearance (as written)
+};
+ParsedSql ParseParameters(const QString& sql);
+
+class Param {
+public:
+    Param() = default;
+    explicit Param(QString name) : name_(std::move(name)) {}
+    const QString& Name() const { return name_; }
+    QVariant Value() const { return value_; }
+    void SetValue(const QVariant& v) { value_ = v; }
+    void Clear() { value_ = QVariant(); }
+    bool IsNull() const { return value_.isNull(); }
+    // Delphi-style setters
+    void SetAsString(const QString& v) { value_ = v; }
+    void SetAsInteger(qint64 v) { value_ = v; }
+    void SetAsFloat(double v) { value_ = v; }
+    void SetAsDateTime(const QDateTime& v) { value_ = v; }
+    void SetAsDate(const QDate& v) { value_ = v; }
+
+private:
+    QString name_;
+    QVariant value_;
+};
+
+// ---------------------------------------------------------------------------
+// Database
+// ---------------------------------------------------------------------------
+
+class Database {
+public:
+    explicit Database(const QString& databaseName = QStringLiteral("Data_Base"));
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& DatabaseName() const { return name_; }
+    // Case-insensitive lookup among the Database objects alive in the process.
+    static Database* Find(const QString& databaseName);
+
+    // Connection parameters, one "name=value" line each.
+    QStringList Params;
+    QString ParamValue(const QString& name) const;  // case-insensitive name; "" if missing
+
+    // Adopts an open connection of the host (same session and transaction).
+    void Adopt(const QSqlDatabase& handle);
+    // Detaches: closes the attached datasets and forgets the handle. An adopted
+    // connection is never closed.
+    void Close();
+    // Opens a connection of our own from Params (QT DRIVER, SERVER NAME, DATABASE
+    // NAME, USER NAME, PASSWORD, PORT) and runs AfterConnect. Only used when the
+    // library connects by itself.
+    void Open();
+    bool Connected() const;
+    bool OwnsConnection() const { return owns_; }
+    QSqlDatabase Handle() const { return handle_; }
+    const Dialect& dialect() const { return dialect_; }
+
+    // Called after Open() connects by itself (never after Adopt()).
+    std::function<void(Database&)> AfterConnect;
+
+    // Transactions (BDE model: statements commit on their own unless a transaction
+    // is open on the connection, whoever opened it).
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const;
+
+    // Runs one Oracle statement (or block) without parameters / with named ones.
+    void Execute(const QString& oracleSql, const QVariantMap& params = {});
+
+    // Datasets (queries) bound to this database.
+    int DataSetCount() const { return int(datasets_.size()); }
+    void CloseDataSets();
+
+private:
+    friend class Query;
+    void Attach(Query* q);
+    void Detach(Query* q);
+
+    QString name_;
+    QSqlDatabase handle_;
+    QString ownConnectionName_;
+    bool owns_ = false;
+    bool ownTransaction_ = false;
+    Dialect dialect_;
+    std::vector<Query*> datasets_;
+};
+
+// ---------------------------------------------------------------------------
+// Fields
+// ---------------------------------------------------------------------------
+
+enum class FieldType { Unknown, String, Integer, Float, Date, DateTime, Boolean, Blob };
+
+// A handle on one column of a query's current row. Cheap to copy; valid while the
+// query stays open.
+class Field {
+public:
+    Field(Query* q, int index) : q_(q), index_(index) {}
+    QString FieldName() const;
+    FieldType DataType() const;
+    int Index() const { return index_; }
+
+    QVariant Value() const;  // null QVariant when Null
+    QVariant OldValue() const;
+    bool IsNull() const;
+    QString AsString() const;  // Null -> ""; dates "dd/MM/yyyy[ hh:mm:ss]"; floats regional
+    double AsFloat() const;    // Null -> 0
+    qint64 AsInteger() const;  // Null -> 0
+    QDateTime AsDateTime() const;
+    QDate AsDate() const;
+    bool AsBoolean() const;
+    QByteArray AsBytes() const;
+    QString DisplayText() const;  // regional display text
+    bool IsBlob() const { return DataType() == FieldType::Blob; }
+    bool Modified() const;  // blob modified flag
+
+    // Writes into the current row (the query must be in Edit or Insert state).
+    void SetValue(const QVariant& v) const;
+    void SetAsString(const QString& v) const { SetValue(v); }
+    void SetAsFloat(double v) const { SetValue(v); }
+    void SetAsInteger(qint64 v) const { SetValue(v); }
+    void SetAsDateTime(const QDateTime& v) const { SetValue(v); }
+    void Clear() const { SetValue(QVariant()); }
+
+private:
+    Query* q_;
+    int index_;
+};
+
+// ---------------------------------------------------------------------------
+// Query
+// ---------------------------------------------------------------------------
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+
+class QueryModel;
+
+class Query {
+public:
+    // Binds to the database of that name (looked up when the query runs).
+    explicit Query(const QString& databaseName = QStringLiteral("Data_Base"));
+    explicit Query(Database* database);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    QString DatabaseName;
+
+    // The SQL text, one entry per line (joined with line breaks). Setting SQL
+    // closes the query. Parameters are re-parsed from the text on the next use,
+    // keeping the values of names that remain.
+    void SQLClear();
+    void SQLAdd(const QString& line);
+    void SetSQL(const QString& text);
+    void SetSQL(const QStringList& lines);
+    QString SQLText() const;
+    const QStringList& SQLLines() const { return sql_; }
+
+    // Parameters (names case-insensitive). ParamByName raises kovra::Error for a
+    // name the SQL does not have.
+    Param& ParamByName(const QString& name);
+    int ParamCount();
+    Param& Params(int index);
+
+    void Open();  // runs the SELECT and buffers every row
+    void Close();
+    void ExecSQL();  // runs a statement or block that returns no rows
+    int RowsAffected() const { return rowsAffected_; }
+    bool Active() const { return state_ != DataSetState::Inactive; }
+    DataSetState State() const { return state_; }
+
+    // Navigation over the buffered rows (deleted rows are skipped).
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const;
+    int RecordCount() const;
+    int RecNo() const;  // 1-based; 0 when empty
+    bool Locate(const QString& fieldName, const QVariant& value);
+
+    int FieldCount() const { return int(fields_.size()); }
+    Field Fields(int index);
+    Field FieldByName(const QString& name);  // raises kovra::Error when missing
+    std::optional<Field> FindField(const QString& name);
+    QStringList FieldNames() const;
+
+    // Editing. Without cached updates a Post runs the matching update statement
+    // at once when one is set, and only changes the buffer otherwise.
+    void Edit();
+    void Insert();
+    void Append();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // Cached updates: Post/Delete only change the buffer; ApplyUpdates runs the
+    // statements for every pending row (":name" = new value, ":OLD_name" = old
+    // value) inside a transaction of its own when none is open, rolling back and
+    // raising on the first failure with the buffer untouched.
+    bool CachedUpdates = false;
+    QStringList InsertSQL;
+    QStringList ModifySQL;
+    QStringList DeleteSQL;
+    void ApplyUpdates();
+    void CommitUpdates();  // marks every pending row as applied
+    void CancelUpdates();  // restores the buffer as it was when opened / last committed
+    bool UpdatesPending() const;
+    UpdateStatus RowStatus() const;  // of the current row
+
+    // A model of the buffered rows for grids; owned by the query.
+    QAbstractTableModel* Model();
+
+    // Adds a column to the buffer (before Open, for template rows and computed
+    // columns) -- its name and type.
+    struct FieldDef {
+        QString name;
+        FieldType type = FieldType::String;
+    };
+
+    Database* ResolveDatabase() const;  // raises kovra::Error when none is bound
+
+private:
+    friend class Field;
+    friend class QueryModel;
+    struct Row {
+        QVector<QVariant> values;
+        QVector<QVariant> old;
+        QVector<bool> blobModified;
+        UpdateStatus status = UpdateStatus::Unmodified;
+    };
+
+    void ensureParams();
+    int visibleIndex(int rowIndex) const;
+    void moveTo(int rowIndex);
+    int nextVisible(int from, int step) const;
+    void checkBrowseOrEdit(const char* op) const;
+    void runStatements(const QString& oracleSql, const Row* row, bool wantRows);
+    void applyRow(const QStringList& sql, const Row& row);
+    QVariant paramValue(const QString& name, const Row* row) const;
+    void notifyModelReset();
+
+    Database* db_ = nullptr;
+    QStringList sql_;
+    std::vector<Param> params_;
+    bool paramsParsed_ = false;
+
+    std::vector<FieldDef> fields_;
+    std::vector<Row> rows_;
+    std::vector<Row> committedRows_;  // snapshot for CancelUpdates
+    int current_ = -1;                // index into rows_, -1 when none
+    bool eof_ = true;
+    bool bof_ = true;
+    DataSetState state_ = DataSetState::Inactive;
+    Row editBackup_;
+    int insertedAt_ = -1;
+    int rowsAffected_ = 0;
+    std::unique_ptr<QueryModel> model_;
+};
+
+class QueryModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit QueryModel(Query* q) : q_(q) {}
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    void Reset();
+
+private:
+    Query* q_;
+};
+
+// Regional display text of a value as a grid or label shows it.
+QString DisplayTextOf(const QVariant& value, FieldType type);
+
+}  // namespace kovra::db

@@ -1,0 +1,11 @@
+#pragma once
+// kovrabank: the banking library of the KOVRA ERP. One header for hosts and tests.
+
+#include "kovrabank/bankfile.h"
+#include "kovrabank/clock.h"
+#include "kovrabank/datamodule.h"
+#include "kovrabank/db.h"
+#include "kovrabank/error.h"
+#include "kovrabank/exports.h"
+#include "kovrabank/text.h"
+#include "kovrabank/ui.h"
