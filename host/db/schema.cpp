@@ -1,0 +1,105 @@
+#include "schema.h"
+
+namespace kovra::hostdb::schema {
+
+std::vector<Block> Blocks()
+{
+    // Append new features at the end: the order is the order of creation.
+    return {
+        BaseBlock(),
+        RetornoBlock(),
+        RemessaBlock(),
+    };
+}
+
+namespace {
+
+// Length of a $tag$ opener at `i` ("$$" or "$name$"), 0 when there is none.
+int dollarTagLength(const QString& s, int i)
+{
+    if (s.at(i) != QLatin1Char('$'))
+        return 0;
+    int j = i + 1;
+    while (j < s.size() && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_')))
+        ++j;
+    if (j < s.size() && s.at(j) == QLatin1Char('$'))
+        return j - i + 1;
+    return 0;
+}
+
+}  // namespace
+
+QStringList SplitScript(const QString& script)
+{
+    QStringList out;
+    QString current;
+    const int n = int(script.size());
+    auto flush = [&] {
+        const QString text = current.trimmed();
+        // A piece holding only comments is no statement.
+        QString probe = text;
+        bool onlyComments = true;
+        for (int i = 0; i < probe.size();) {
+            if (probe.at(i).isSpace()) {
+                ++i;
+            } else if (probe.mid(i, 2) == QLatin1String("--")) {
+                const int e = int(probe.indexOf(QLatin1Char('\n'), i));
+                i = e < 0 ? int(probe.size()) : e + 1;
+            } else if (probe.mid(i, 2) == QLatin1String("/*")) {
+                const int e = int(probe.indexOf(QLatin1String("*/"), i + 2));
+                i = e < 0 ? int(probe.size()) : e + 2;
+            } else {
+                onlyComments = false;
+                break;
+            }
+        }
+        if (!onlyComments)
+            out << text;
+        current.clear();
+    };
+    for (int i = 0; i < n;) {
+        const QChar c = script.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (script.at(j) == c) {
+                    if (j + 1 < n && script.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            const int end = qMin(j + 1, n);
+            current += script.mid(i, end - i);
+            i = end;
+        } else if (script.mid(i, 2) == QLatin1String("--")) {
+            const int e = int(script.indexOf(QLatin1Char('\n'), i));
+            const int end = e < 0 ? n : e + 1;
+            current += script.mid(i, end - i);
+            i = end;
+        } else if (script.mid(i, 2) == QLatin1String("/*")) {
+            const int e = int(script.indexOf(QLatin1String("*/"), i + 2));
+            const int end = e < 0 ? n : e + 2;
+            current += script.mid(i, end - i);
+            i = end;
+        } else if (const int tag = dollarTagLength(script, i); tag > 0) {
+            const QString marker = script.mid(i, tag);
+            const int e = int(script.indexOf(marker, i + tag));
+            const int end = e < 0 ? n : e + tag;
+            current += script.mid(i, end - i);
+            i = end;
+        } else if (c == QLatin1Char(';')) {
+            flush();
+            ++i;
+        } else {
+            current += c;
+            ++i;
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace kovra::hostdb::schema

@@ -1,0 +1,39 @@
+#pragma once
+// Schema blocks of the host database. Each feature of the host owns one block: its
+// tables, sequences and rows in Oracle SQL (translated for the engine by
+// kovra::db::Dialect), the PostgreSQL text of its functions (the SQLite
+// equivalents are registered in C++, sqlite_functions.cpp) and its demo rows.
+// A block is applied once per database and recorded under its name, so a block
+// added later completes databases created before it.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QSqlDatabase;
+
+namespace kovra::hostdb::schema {
+
+struct Block {
+    QString name;        // recorded in kovra_esquema; never rename a released block
+    QString ddl;         // Oracle DDL, statements separated by ';'
+    QString postgres;    // PostgreSQL-only statements (functions), run untranslated
+    QString demo;        // Oracle DML of the demo rows (LoadDemoData), separated by ';'
+    // Demo rows that need bound values (pictures ...); runs after `demo`.
+    std::function<void(const QSqlDatabase&)> demoCode;
+};
+
+// Every block, in the order they are applied.
+std::vector<Block> Blocks();
+
+// The blocks (one function per feature, each in its own schema_<feature>.cpp).
+Block BaseBlock();
+Block RetornoBlock();  // schema_retorno.cpp: occurrence codes of the return files
+Block RemessaBlock();  // schema_remessa.cpp: batches, items, titles, suppliers, accounts, log
+
+// Splits a script into statements at top-level ';' (not inside '...', "...",
+// comments or $tag$ bodies). Blank statements are dropped; text is trimmed.
+QStringList SplitScript(const QString& script);
+
+}  // namespace kovra::hostdb::schema
