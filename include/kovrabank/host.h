@@ -1,0 +1,70 @@
+#pragma once
+// Objects the host owns and hands to the library's exports. Members carry the
+// names the library reads; the host builds them as it likes.
+
+#include <QString>
+#include <QWidget>
+
+#include "kovrabank/db.h"
+#include "kovrabank/text.h"
+
+namespace kovra {
+
+// Tiny stand-ins for the host form's controls the library reads or sets.
+struct HostEdit {
+    QString Text;
+};
+struct HostLabel {
+    QString Caption;
+    bool Visible = true;
+};
+struct HostButton {
+    bool Enabled = false;
+};
+
+// The generator's file-selection dialog: the initial name can be set, Execute()
+// asks the user (through the interaction service) and FileName holds the choice.
+class GeradorFileDialog {
+public:
+    QString FileName;
+    QString Title = QStringLiteral("Salvar arquivo de remessa");
+    QString Filter = QStringLiteral("Arquivos de remessa (*.REM *.TXT);;Todos os arquivos (*)");
+    bool Execute();
+};
+
+// The host's generator object, second argument of every remittance export.
+class TGeradorRemessa {
+public:
+    GeradorFileDialog SaveDialog;
+    kovra::ValidadorCNPJ ValidadorCNPJ;  // qualified: the member reuses the type's name
+    kovra::ValidadorCPF ValidadorCPF;
+    double ValorTotalGerado = 0;
+    double ValorTotalPagamento = 0;
+    double QuantidadeRegistrosControle = 0;
+    double QuantidadeRegistrosArquivo = 0;
+};
+
+// The host's send-payments form: the batch, its account parameters, its items,
+// the file numbering and its lots, all open in the host's session.
+struct TF_Enviar_Pagamento_Banco {
+    db::Query Q_Pagamento;
+    db::Query Q_Parametro;
+    db::Query Q_Arquivo;
+    db::Query Q_Remessa;
+    db::Query Q_Lote;
+    QString sSQLArquivo;  // base SQL of Q_Arquivo
+    QWidget* Window = nullptr;  // parent of the reports the library opens (may be null)
+};
+
+// The host's return form: the file chosen, the result grid and its controls.
+struct TF_Processar_Retorno {
+    HostEdit Edit2;                  // path of the return file
+    db::Query Q_Retorno;             // result grid (cached updates)
+    db::Query Q_LocalizaPagamento;   // host's own look-up
+    HostLabel Label8;
+    int ModoAgendamento = 0;         // 1 confirms schedulings, 0 payments
+    HostButton b_processa;
+    QWidget* Window = nullptr;
+};
+
+}  // namespace kovra
