@@ -9,7 +9,10 @@
 
 namespace kovra {
 
-// QString <-> Windows-1252. Characters the code page lacks are written as '?'.
+// QString <-> Windows-1252. Characters the code page lacks are written as '?'
+// (one per character). The five bytes the code page leaves undefined (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) read as the C1 control of the same value and write back as
+// that byte, so any file survives a read and a write byte for byte.
 QByteArray ParaCp1252(const QString& texto);
 QString DeCp1252(const QByteArray& bytes);
 
@@ -22,8 +25,10 @@ public:
     ArquivoTexto(const ArquivoTexto&) = delete;
     ArquivoTexto& operator=(const ArquivoTexto&) = delete;
 
-    // Creates (or replaces) the file. Raises kovra::Error when it cannot be created.
+    // Creates (or replaces) the file. Raises kovra::Error("Não foi possível criar o
+    // arquivo <caminho>.") when it cannot be created.
     void Rewrite(const QString& caminho);
+    // Raise kovra::Error when the file is not open or the system refuses the data.
     void Write(const QString& texto);
     void WriteLn(const QString& texto = {});  // texto + CR LF
     void Close();
@@ -36,11 +41,13 @@ private:
 };
 
 // Reads a text file line by line (CR LF, LF or a lone CR end a line), decoding
-// Windows-1252. A last line without terminator is still a line.
+// Windows-1252. A last line without terminator is still a line; a final line end
+// adds no empty line. A Ctrl-Z (0x1A) ends the file, as it did for DOS text files.
 class LeitorTexto {
 public:
     LeitorTexto() = default;
-    // Raises kovra::Error when the file cannot be opened.
+    // Reads the whole file. Raises kovra::Error("Não foi possível abrir o arquivo
+    // <caminho>.") when it cannot be opened.
     void Reset(const QString& caminho);
     bool Eof() const { return pos_ >= linhas_.size(); }
     QString ReadLn();  // empty at the end

@@ -37,19 +37,31 @@ QString TrimRight(const QString& s);
 // StrToInt: optional blanks around an optional sign and digits; anything else raises
 // ConversionError("'<texto>' não é um valor inteiro válido").
 qint64 StrToInt(const QString& s);
-// Decimal text with ',' or '.' as separator; raises ConversionError otherwise.
+// As StrToInt, but returns `padrao` instead of raising; *ok tells which happened.
+qint64 StrToIntDef(const QString& s, qint64 padrao, bool* ok = nullptr);
+// Decimal text with ',' or '.' as separator and an optional exponent; raises
+// ConversionError("'<texto>' não é um valor de ponto flutuante válido") otherwise.
 double StrToFloat(const QString& s);
-// Regional text of a number as Delphi's FloatToStr prints it ("1,5", "12345").
+double StrToFloatDef(const QString& s, double padrao, bool* ok = nullptr);
+// Regional text of a number as Delphi's FloatToStr prints it: 15 significant
+// digits, "1,5", "12345", "-0,25"; exponent form ("1E20", "1,5E-7") only for
+// magnitudes of 10^15 and above or below 10^-4.
 QString FloatToStr(double valor);
 
 // Delphi FormatFloat patterns on the process locale: "0", "0.00", ",0.00",
 // "###,###,##0.00", "000000", "#,##0.00". '.' in the pattern is the decimal point,
-// ',' asks for thousands grouping; digits round half away from zero on the
-// value's 15-significant-digit decimal form (so 1.005 gives "1,01").
+// ',' asks for thousands grouping; '0' is a digit always shown, '#' a digit shown
+// when significant; quoted texts and other characters are copied; up to three
+// sections "positive;negative;zero". Digits round half away from zero on the
+// value's 15-significant-digit decimal form (so 1.005 gives "1,01"); a negative
+// value gets '-' unless it rounds to zero. No exponent ("E+") patterns. An empty
+// pattern gives FloatToStr.
 QString FormatFloat(const QString& pattern, double valor);
 
 // Money: amounts arrive as floating point; they are turned into whole centavos
-// once, exactly, from their 15-significant-digit decimal form (1.005 -> 101).
+// once, exactly, from their 15-significant-digit decimal form (1.005 -> 101,
+// 0.1 + 0.2 -> 30), rounding half away from zero. Exact for amounts below 10^13.
+// NaN and infinities give 0; values beyond qint64 saturate.
 qint64 Centavos(double valor);
 // Any value scaled by 10^casas and rounded the same way (Centavos = casas 2).
 qint64 Escala(double valor, int casas);

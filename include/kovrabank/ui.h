@@ -4,13 +4,17 @@
 // installs the console implementation, a real host the Qt one, tests the scripted one.
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <deque>
+#include <vector>
 
+class QTextStream;
 class QWidget;
 
 namespace kovra::ui {
@@ -52,7 +56,12 @@ public:
 Interaction& Current();
 void SetCurrent(Interaction* service);  // nullptr restores the default
 
-// Widgets through QMessageBox, QInputDialog, QFileDialog and QClipboard.
+// Widgets through QMessageBox, QInputDialog, QFileDialog and QClipboard, with
+// Portuguese captions. File filters may be given in Delphi's form
+// ("Remessa|*.REM|Todos|*.*") or in Qt's ("Remessa (*.REM);;Todos (*)").
+// ShowModal runs a QDialog with exec(); any other widget is shown application-
+// modal and waited for until it is hidden, closed or destroyed; its result is its
+// "modalResult" property when set, else 0.
 class QtInteraction : public Interaction {
 public:
     void Message(const QString& text, Icon icon) override;
@@ -70,13 +79,25 @@ public:
     void Show(QWidget* form) override;
 };
 
-// Text on standard output (or one JSON object per line with json = true).
+// Text on standard output: "[Informação] texto", "[Aviso] ...", "[Erro] ...",
+// "[Pergunta] ..." (or, with json = true, one compact JSON object per line:
+// {"tipo":"mensagem","icone":"informacao","texto":"..."}).
 // Questions take their answers from the queue given (--responder), then from
 // standard input when it is a terminal; with neither, a question is answered
-// with its default button / cancelled.
+// with its default button / cancelled. Queued answers: "sim", "nao", "cancelar",
+// "ok" (also "abortar", "repetir", "ignorar", "todos", "sim para todos",
+// "nao para todos") choose a button; for an input box or a file dialog "cancelar"
+// cancels, "ok" accepts the proposed text/path and any other text is the answer.
+// ShowModal prints the form's title and the texts of its labels and text edits,
+// and returns 1.
 class ConsoleInteraction : public Interaction {
 public:
     explicit ConsoleInteraction(bool json = false, QStringList answers = {});
+    // Writes to `out`; when `in` is given, questions left without a queued answer
+    // read a line from it (as from a terminal). Neither stream is owned.
+    ConsoleInteraction(QTextStream* out, QTextStream* in, bool json = false,
+                       QStringList answers = {});
+    ~ConsoleInteraction() override;
     void Message(const QString& text, Icon icon) override;
     Button Confirm(const QString& text, const QList<Button>& buttons, Icon icon,
                    Button defaultButton) override;
@@ -92,14 +113,32 @@ public:
     void Show(QWidget* form) override;
 
     bool Json() const { return json_; }
-    // Prints one result line (or JSON object) the way messages are printed.
+    void SetJson(bool json) { json_ = json; }
+    void AddAnswers(const QStringList& answers);
+    // Prints one result line the way messages are printed: "[kind] text", or
+    // {"tipo":kind,"texto":text}.
     void Print(const QString& kind, const QString& text);
+    // A result row of named values: "[kind] nome=valor, ..." or
+    // {"tipo":kind,"nome":valor,...} (numbers and booleans as JSON values, null
+    // for a null variant, text otherwise), in the order given.
+    void PrintFields(const QString& kind, const QList<QPair<QString, QVariant>>& fields);
 
 private:
-    std::optional<QString> NextAnswer();
+    std::optional<QString> NextAnswer(const QString& prompt);
+    std::optional<QString> AskText(const QString& kind, const QString& jsonKind,
+                                   const QString& caption, const QString& prompt,
+                                   const QString& proposed);
+    void PrintForm(QWidget* form, bool modal);
+    void Line(const QString& line);
+
     bool json_;
     std::deque<QString> answers_;
     QString clipboard_;
+    std::unique_ptr<QTextStream> ownOut_;
+    std::unique_ptr<QTextStream> ownIn_;
+    QTextStream* out_ = nullptr;
+    QTextStream* in_ = nullptr;  // null: standard input, when it is a terminal
+    bool inGiven_ = false;
 };
 
 // For tests: queued answers, and a record of everything shown.
@@ -107,8 +146,9 @@ class ScriptedInteraction : public Interaction {
 public:
     struct Shown {
         QString kind;  // "message", "confirm", "input", "open", "save", "form", "show"
-        QString text;  // message text, prompt, or the form's window title
+        QString text;  // message text, prompt, dialog caption, or the form's window title
         Icon icon = Icon::None;
+        QString detail;  // input: the default text; open/save: the proposed path
     };
 
     void Message(const QString& text, Icon icon) override;
