@@ -12,7 +12,7 @@ QString Usage()
         "  kovra-host init     --db DIR [--demo]\n"
         "  kovra-host remessa  --banco B (--lote F.json | --pagamento N) [--db DIR] [--saida DIR]\n"
         "  kovra-host retorno  --banco B --arquivo F [--db DIR]\n"
-        "  kovra-host simular-retorno --arquivo F.REM --saida F.RET [--ocorrencia 00|BD|..]\n"
+        "  kovra-host simular-retorno --arquivo F.REM --saida F.RET [--ocorrencia 00|BD|..] [--mapa F.json]\n"
         "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
         "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas)\n");
 }
@@ -39,6 +39,7 @@ Options ParseOptions(const QStringList& arguments)
         else if (a == QLatin1String("--pagamento")) o.pagamento = value(i);
         else if (a == QLatin1String("--arquivo")) o.arquivo = value(i);
         else if (a == QLatin1String("--ocorrencia")) o.ocorrencia = value(i);
+        else if (a == QLatin1String("--mapa")) o.mapa = value(i);
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
         else if (!a.startsWith(QLatin1String("--")) && o.command.isEmpty()) o.command = a;
         else throw Error(QStringLiteral("Opção desconhecida: ") + a);

@@ -19,6 +19,7 @@ struct Options {
     QString pagamento;      // --pagamento N
     QString arquivo;        // --arquivo F
     QString ocorrencia;     // --ocorrencia CODE
+    QString mapa;           // --mapa F.json (codes per item for simular-retorno)
     bool help = false;
 };
 
