@@ -38,7 +38,9 @@ struct Statement {
 // unchanged; :name parameters are kept for the parameter binder. Constructs:
 //   FROM DUAL, SYSDATE, NVL, seq.NEXTVAL, package functions/procedures
 //   (KOVRA.PKG_KOVRA.GET_EMPRESA), BEGIN ...; END; blocks, DELETE without FROM,
-//   ROWNUM (select list and "ROWNUM <= n" limits), TO_DATE, DDL types.
+//   ROWNUM (select list and "ROWNUM <= n" limits), TO_DATE, DDL types,
+//   CREATE SEQUENCE. A text of several statements separated by ';' gives one
+//   Statement each. The subset and its limits are in docs/database.md.
 // For Oracle the text passes unchanged as one statement.
 class Dialect {
 public:
@@ -101,8 +103,11 @@ public:
     Database& operator=(const Database&) = delete;
 
     const QString& DatabaseName() const { return name_; }
-    // Case-insensitive lookup among the Database objects alive in the process.
+    void SetDatabaseName(const QString& name) { name_ = name; }
+    // Case-insensitive lookup among the Database objects alive in the process
+    // (the oldest one when several share a name).
     static Database* Find(const QString& databaseName);
+    static bool IsAlive(const Database* database);
 
     // Connection parameters, one "name=value" line each.
     QStringList Params;
@@ -126,14 +131,19 @@ public:
     std::function<void(Database&)> AfterConnect;
 
     // Transactions (BDE model: statements commit on their own unless a transaction
-    // is open on the connection, whoever opened it).
+    // is open on the connection, whoever opened it). StartTransaction raises when
+    // one is already open; Commit and Rollback do nothing when none is.
+    // InTransaction asks the engine (SQLite autocommit flag, libpq transaction
+    // status) and falls back on our own flag for other drivers.
     void StartTransaction();
     void Commit();
     void Rollback();
     bool InTransaction() const;
 
-    // Runs one Oracle statement (or block) without parameters / with named ones.
-    void Execute(const QString& oracleSql, const QVariantMap& params = {});
+    // Runs one Oracle statement (or block) without parameters / with named ones
+    // (names case-insensitive; a name missing from the map binds NULL). Returns the
+    // rows affected by the last statement.
+    int Execute(const QString& oracleSql, const QVariantMap& params = {});
 
     // Datasets (queries) bound to this database.
     int DataSetCount() const { return int(datasets_.size()); }
@@ -143,6 +153,7 @@ private:
     friend class Query;
     void Attach(Query* q);
     void Detach(Query* q);
+    void checkConnected() const;
 
     QString name_;
     QSqlDatabase handle_;
@@ -257,7 +268,10 @@ public:
     QStringList FieldNames() const;
 
     // Editing. Without cached updates a Post runs the matching update statement
-    // at once when one is set, and only changes the buffer otherwise.
+    // at once when one is set, and only changes the buffer otherwise (a refused
+    // statement leaves the query in Edit/Insert state). Insert puts a blank row
+    // before the current one, Append at the end; Edit on an empty dataset inserts.
+    // Navigating while editing posts first.
     void Edit();
     void Insert();
     void Append();
@@ -267,8 +281,10 @@ public:
 
     // Cached updates: Post/Delete only change the buffer; ApplyUpdates runs the
     // statements for every pending row (":name" = new value, ":OLD_name" = old
-    // value) inside a transaction of its own when none is open, rolling back and
-    // raising on the first failure with the buffer untouched.
+    // value) inside a transaction of its own when none is open (inside a savepoint
+    // of the open one otherwise), rolling back and raising kovra::DatabaseError on
+    // the first failure with the buffer and pending marks untouched. As with the
+    // BDE, rows stay pending until CommitUpdates.
     bool CachedUpdates = false;
     QStringList InsertSQL;
     QStringList ModifySQL;
@@ -282,16 +298,21 @@ public:
     // A model of the buffered rows for grids; owned by the query.
     QAbstractTableModel* Model();
 
-    // Adds a column to the buffer (before Open, for template rows and computed
-    // columns) -- its name and type.
+    // Columns defined before Open: with no SQL, Open gives an empty buffer of
+    // these columns (a dataset the library fills with Append/Post); with SQL, the
+    // ones the statement does not return are added as Null columns (computed
+    // columns). Kept across Close.
     struct FieldDef {
         QString name;
         FieldType type = FieldType::String;
     };
+    void AddFieldDef(const QString& name, FieldType type = FieldType::String);
+    void ClearFieldDefs();
 
     Database* ResolveDatabase() const;  // raises kovra::Error when none is bound
 
 private:
+    friend class Database;
     friend class Field;
     friend class QueryModel;
     struct Row {
@@ -310,15 +331,21 @@ private:
     void applyRow(const QStringList& sql, const Row& row);
     QVariant paramValue(const QString& name, const Row* row) const;
     void notifyModelReset();
+    void postIfEditing();
+    void takeSnapshot(const Row* before);
+    int fieldIndex(const QString& name) const;
+    std::vector<int> visibleRows() const;
 
     Database* db_ = nullptr;
     QStringList sql_;
     std::vector<Param> params_;
     bool paramsParsed_ = false;
 
+    std::vector<FieldDef> defs_;  // AddFieldDef
     std::vector<FieldDef> fields_;
     std::vector<Row> rows_;
     std::vector<Row> committedRows_;  // snapshot for CancelUpdates
+    bool snapshotTaken_ = false;      // committedRows_ holds the state before the first pending change
     int current_ = -1;                // index into rows_, -1 when none
     bool eof_ = true;
     bool bof_ = true;
@@ -341,6 +368,7 @@ public:
 
 private:
     Query* q_;
+    std::vector<int> rows_;  // visible buffer rows, rebuilt on Reset
 };
 
 // Regional display text of a value as a grid or label shows it.

@@ -1,0 +1,23 @@
+#pragma once
+// Running one engine statement with :name parameters, shared by Database and Query.
+
+#include "kovrabank/db.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <functional>
+
+namespace kovra::db::detail {
+
+// The value as the engine stores it: dates as "yyyy-MM-dd[ HH:mm:ss]" text,
+// booleans as 0/1 (neither engine schema has a boolean where Oracle has NUMBER(1)).
+QVariant BindForm(const QVariant& v);
+
+[[noreturn]] void RaiseDatabaseError(const QSqlError& error, const QString& sql);
+
+// Prepares `engineSql` (already translated), binds each :name occurrence with
+// valueOf(name) and executes it. Raises kovra::DatabaseError on failure.
+void Exec(QSqlQuery& q, const QString& engineSql,
+          const std::function<QVariant(const QString&)>& valueOf);
+
+}  // namespace kovra::db::detail

@@ -1,0 +1,1071 @@
+// Query: buffered rows with Delphi dataset semantics (navigation, editing, cached
+// updates) over a Database's connection.
+
+#include "db_internal.h"
+#include "kovrabank/error.h"
+#include "kovrabank/text.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <cmath>
+#include <sqlite3.h>
+
+namespace kovra::db {
+
+namespace {
+
+bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// Stored date forms: "yyyy-MM-dd", "yyyy-MM-dd HH:mm[:ss[.zzz]]", with ' ' or 'T'.
+std::optional<QDateTime> parseIsoDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?)?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    QTime t(0, 0);
+    if (m.capturedLength(4) > 0) {
+        const int ms = m.capturedLength(7) > 0 ? m.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
+        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    }
+    if (!d.isValid() || !t.isValid()) return std::nullopt;
+    return QDateTime(d, t);
+}
+
+// A date as typed by a user: "dd/MM/yyyy[ hh:mm[:ss]]", or the stored forms.
+std::optional<QDateTime> parseUserDate(const QString& text)
+{
+    if (auto iso = parseIsoDate(text)) return iso;
+    static const QRegularExpression re(
+        QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})(?:\s+(\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate d(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const QTime t = m.capturedLength(4) > 0 ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt())
+                                            : QTime(0, 0);
+    if (!d.isValid() || !t.isValid()) return std::nullopt;
+    return QDateTime(d, t);
+}
+
+// Column type from a declared SQLite type ("NUMERIC(15,2)", "DATE", "VARCHAR(60)").
+FieldType typeFromDecl(const QString& declared)
+{
+    const QString d = declared.trimmed().toUpper();
+    if (d.isEmpty()) return FieldType::Unknown;
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME"))) return FieldType::DateTime;
+    if (d.contains(QLatin1String("INT"))) return FieldType::Integer;
+    if (d.startsWith(QLatin1String("NUMERIC")) || d.startsWith(QLatin1String("NUMBER")) ||
+        d.startsWith(QLatin1String("DECIMAL"))) {
+        // NUMBER(p) / NUMBER(p,0) hold whole numbers; NUMBER and NUMBER(p,s>0) do not.
+        static const QRegularExpression args(QStringLiteral(R"(\(\s*(\d+)\s*(?:,\s*(-?\d+)\s*)?\))"));
+        const auto m = args.match(d);
+        if (m.hasMatch() && (m.capturedLength(2) == 0 || m.captured(2).toInt() == 0)) return FieldType::Integer;
+        return FieldType::Float;
+    }
+    if (d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) || d.contains(QLatin1String("DOUB")))
+        return FieldType::Float;
+    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("BYTEA")) || d.contains(QLatin1String("RAW")))
+        return FieldType::Blob;
+    if (d.contains(QLatin1String("BOOL"))) return FieldType::Boolean;
+    return FieldType::String;
+}
+
+// Column type from the values of an expression column (no declared type).
+FieldType typeFromValues(const std::vector<std::vector<QVariant>>& rows, int col)
+{
+    bool any = false, real = false, integral = true, allDates = true, blob = false, numeric = true;
+    for (const auto& row : rows) {
+        const QVariant& v = row[col];
+        if (isNullValue(v)) continue;
+        any = true;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::ULongLong:
+        case QMetaType::UInt:
+            allDates = false;
+            break;
+        case QMetaType::Double:
+            real = true;
+            allDates = false;
+            break;
+        case QMetaType::QByteArray:
+            blob = true;
+            break;
+        default: {
+            numeric = integral = false;
+            const QString s = v.toString();
+            static const QRegularExpression iso(
+                QStringLiteral(R"(^\d{4}-\d{2}-\d{2}(?: \d{2}:\d{2}:\d{2})?$)"));
+            if (!iso.match(s).hasMatch() || !parseIsoDate(s)) allDates = false;
+        }
+        }
+    }
+    if (!any) return FieldType::String;
+    if (blob) return FieldType::Blob;
+    if (numeric) return real ? FieldType::Float : (integral ? FieldType::Integer : FieldType::Float);
+    if (allDates) return FieldType::DateTime;
+    return FieldType::String;
+}
+
+FieldType typeFromQt(const QSqlField& f)
+{
+    switch (f.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        // NUMERIC(p,0) arrives as double with precision (the scale) 0.
+        if (f.precision() == 0 && f.length() > 0) return FieldType::Integer;
+        return FieldType::Float;
+    case QMetaType::QDate:
+        return FieldType::Date;
+    case QMetaType::QDateTime:
+        return FieldType::DateTime;
+    case QMetaType::Bool:
+        return FieldType::Boolean;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+// A value read from the engine (or given to SetValue) in the field's own form.
+// A value that does not fit is kept as it came rather than lost.
+QVariant normalise(const QVariant& v, FieldType type)
+{
+    if (isNullValue(v)) return QVariant();
+    switch (type) {
+    case FieldType::Integer: {
+        if (v.typeId() == QMetaType::Double) {
+            const double d = v.toDouble();
+            if (d == std::floor(d)) return qint64(d);
+            return v;
+        }
+        bool ok = false;
+        const qint64 i = v.toLongLong(&ok);
+        return ok ? QVariant(i) : v;
+    }
+    case FieldType::Float: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(d) : v;
+    }
+    case FieldType::DateTime:
+        if (v.typeId() == QMetaType::QDateTime) return v;
+        if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+        if (auto dt = parseIsoDate(v.toString())) return *dt;
+        return v;
+    case FieldType::Date:
+        if (v.typeId() == QMetaType::QDate) return v;
+        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+        if (auto dt = parseIsoDate(v.toString())) return dt->date();
+        return v;
+    case FieldType::Blob:
+        return v.toByteArray();
+    case FieldType::Boolean:
+        return v.toBool();
+    case FieldType::String:
+        if (v.typeId() == QMetaType::QString) return v;
+        if (v.typeId() == QMetaType::Double) return kovra::FloatToStr(v.toDouble());
+        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+            return DisplayTextOf(v, FieldType::DateTime);
+        return v.toString();
+    case FieldType::Unknown:
+        return v;
+    }
+    return v;
+}
+
+// A value written by the caller into a field: texts are read as a user typed them.
+QVariant fromCaller(const QVariant& v, FieldType type)
+{
+    if (isNullValue(v)) return QVariant();
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString();
+        switch (type) {
+        case FieldType::Integer:
+            if (s.trimmed().isEmpty()) return QVariant();
+            return kovra::StrToInt(s);
+        case FieldType::Float:
+            if (s.trimmed().isEmpty()) return QVariant();
+            return kovra::StrToFloat(s);
+        case FieldType::Date:
+        case FieldType::DateTime: {
+            if (s.trimmed().isEmpty()) return QVariant();
+            const auto dt = parseUserDate(s);
+            if (!dt) throw ConversionError(QStringLiteral("'%1' não é uma data válida").arg(s));
+            return type == FieldType::Date ? QVariant(dt->date()) : QVariant(*dt);
+        }
+        default:
+            break;
+        }
+    }
+    return normalise(v, type);
+}
+
+QString dateText(const QDateTime& dt)
+{
+    if (!dt.isValid()) return {};
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                    : dt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (isNullValue(a) || isNullValue(b)) return isNullValue(a) && isNullValue(b);
+    const auto numeric = [](const QVariant& v) {
+        const int t = v.typeId();
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double ||
+               t == QMetaType::UInt || t == QMetaType::ULongLong;
+    };
+    if (numeric(a) && numeric(b)) return a.toDouble() == b.toDouble();
+    const auto dateLike = [](const QVariant& v) {
+        return v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate;
+    };
+    if (dateLike(a) || dateLike(b)) {
+        const auto asDt = [](const QVariant& v) -> QDateTime {
+            if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+            if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+            return parseUserDate(v.toString()).value_or(QDateTime());
+        };
+        return asDt(a) == asDt(b);
+    }
+    if (numeric(a) || numeric(b)) {
+        bool okA = false, okB = false;
+        const double x = a.toDouble(&okA), y = b.toDouble(&okB);
+        if (okA && okB) return x == y;
+    }
+    return a.toString() == b.toString();
+}
+
+}  // namespace
+
+QString DisplayTextOf(const QVariant& value, FieldType type)
+{
+    if (isNullValue(value)) return {};
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return dateText(value.toDateTime());
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::Double:
+        return kovra::FloatToStr(value.toDouble());
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        break;
+    }
+    if (type == FieldType::Float) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        if (ok) return kovra::FloatToStr(d);
+    }
+    return value.toString();
+}
+
+// ---------------------------------------------------------------------------
+// Field
+// ---------------------------------------------------------------------------
+
+QString Field::FieldName() const { return q_->fields_.at(index_).name; }
+FieldType Field::DataType() const { return q_->fields_.at(index_).type; }
+
+QVariant Field::Value() const
+{
+    if (q_->current_ < 0 || q_->current_ >= int(q_->rows_.size())) return QVariant();
+    const QVariant& v = q_->rows_[q_->current_].values.at(index_);
+    return isNullValue(v) ? QVariant() : v;
+}
+
+QVariant Field::OldValue() const
+{
+    if (q_->current_ < 0 || q_->current_ >= int(q_->rows_.size())) return QVariant();
+    const QVariant& v = q_->rows_[q_->current_].old.at(index_);
+    return isNullValue(v) ? QVariant() : v;
+}
+
+bool Field::IsNull() const { return isNullValue(Value()); }
+
+QString Field::AsString() const
+{
+    const QVariant v = Value();
+    if (isNullValue(v)) return {};
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return DisplayTextOf(v, DataType());
+}
+
+double Field::AsFloat() const
+{
+    const QVariant v = Value();
+    if (isNullValue(v)) return 0;
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+    case QMetaType::QDate: {
+        // Delphi TDateTime: days since 30/12/1899, time as the fraction.
+        const QDateTime dt = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0)) : v.toDateTime();
+        return double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+    }
+    case QMetaType::QString:
+        return kovra::StrToFloat(v.toString());
+    default:
+        return v.toDouble();
+    }
+}
+
+qint64 Field::AsInteger() const
+{
+    const QVariant v = Value();
+    if (isNullValue(v)) return 0;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return qint64(std::nearbyint(v.toDouble()));  // Delphi Round: half to even
+    case QMetaType::QString:
+        return kovra::StrToInt(v.toString());
+    case QMetaType::Bool:
+        return v.toBool() ? 1 : 0;
+    default:
+        return v.toLongLong();
+    }
+}
+
+QDateTime Field::AsDateTime() const
+{
+    const QVariant v = Value();
+    if (isNullValue(v)) return QDateTime();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
+    if (auto dt = parseUserDate(v.toString())) return *dt;
+    throw ConversionError(QStringLiteral("'%1' não é uma data válida").arg(v.toString()));
+}
+
+QDate Field::AsDate() const { return AsDateTime().date(); }
+
+bool Field::AsBoolean() const
+{
+    const QVariant v = Value();
+    if (isNullValue(v)) return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed();
+        if (s.isEmpty()) return false;
+        const QChar c = s[0].toUpper();
+        if (c == u'T' || c == u'Y' || c == u'S' || c == u'1') return true;
+        if (c == u'F' || c == u'N' || c == u'0') return false;
+        throw ConversionError(QStringLiteral("'%1' não é um valor lógico válido").arg(s));
+    }
+    if (v.typeId() == QMetaType::Double) return v.toDouble() != 0;
+    return v.toBool();
+}
+
+QByteArray Field::AsBytes() const
+{
+    const QVariant v = Value();
+    if (isNullValue(v)) return {};
+    if (v.typeId() == QMetaType::QString) return v.toString().toUtf8();
+    return v.toByteArray();
+}
+
+QString Field::DisplayText() const { return DisplayTextOf(Value(), DataType()); }
+
+bool Field::Modified() const
+{
+    if (q_->current_ < 0 || q_->current_ >= int(q_->rows_.size())) return false;
+    return q_->rows_[q_->current_].blobModified.value(index_, false);
+}
+
+void Field::SetValue(const QVariant& v) const
+{
+    if (q_->state_ != DataSetState::Edit && q_->state_ != DataSetState::Insert)
+        throw Error(QStringLiteral("O conjunto de dados não está em modo de edição ou inserção"));
+    Query::Row& row = q_->rows_.at(q_->current_);
+    row.values[index_] = fromCaller(v, DataType());
+    if (DataType() == FieldType::Blob) row.blobModified[index_] = true;
+    q_->notifyModelReset();
+}
+
+// ---------------------------------------------------------------------------
+// Query
+// ---------------------------------------------------------------------------
+
+Query::Query(const QString& databaseName) : DatabaseName(databaseName) {}
+
+Query::Query(Database* database) : DatabaseName(database ? database->DatabaseName() : QString()), db_(database) {}
+
+Query::~Query()
+{
+    if (db_ && Database::IsAlive(db_)) db_->Detach(this);
+}
+
+Database* Query::ResolveDatabase() const
+{
+    if (db_ && Database::IsAlive(db_)) return db_;
+    if (Database* d = Database::Find(DatabaseName)) return d;
+    throw Error(QStringLiteral("Banco de dados '%1' não encontrado").arg(DatabaseName));
+}
+
+void Query::SQLClear()
+{
+    Close();
+    sql_.clear();
+    paramsParsed_ = false;
+}
+
+void Query::SQLAdd(const QString& line)
+{
+    Close();
+    sql_ << line;
+    paramsParsed_ = false;
+}
+
+void Query::SetSQL(const QString& text)
+{
+    Close();
+    sql_ = text.split(u'\n');
+    for (QString& l : sql_)
+        if (l.endsWith(u'\r')) l.chop(1);
+    if (text.isEmpty()) sql_.clear();
+    paramsParsed_ = false;
+}
+
+void Query::SetSQL(const QStringList& lines)
+{
+    Close();
+    sql_ = lines;
+    paramsParsed_ = false;
+}
+
+QString Query::SQLText() const { return sql_.join(u'\n'); }
+
+void Query::ensureParams()
+{
+    if (paramsParsed_) return;
+    std::vector<Param> fresh;
+    for (const QString& name : ParseParameters(SQLText()).occurrences) {
+        const auto same = [&](const Param& p) { return p.Name().compare(name, Qt::CaseInsensitive) == 0; };
+        if (std::any_of(fresh.begin(), fresh.end(), same)) continue;
+        Param p(name);
+        // Names that remain keep their values.
+        if (auto old = std::find_if(params_.begin(), params_.end(), same); old != params_.end())
+            p.SetValue(old->Value());
+        fresh.push_back(p);
+    }
+    params_ = std::move(fresh);
+    paramsParsed_ = true;
+}
+
+Param& Query::ParamByName(const QString& name)
+{
+    ensureParams();
+    for (Param& p : params_)
+        if (p.Name().compare(name, Qt::CaseInsensitive) == 0) return p;
+    throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+}
+
+int Query::ParamCount()
+{
+    ensureParams();
+    return int(params_.size());
+}
+
+Param& Query::Params(int index)
+{
+    ensureParams();
+    if (index < 0 || index >= int(params_.size()))
+        throw Error(QStringLiteral("Índice de parâmetro fora dos limites: %1").arg(index));
+    return params_[index];
+}
+
+void Query::AddFieldDef(const QString& name, FieldType type) { defs_.push_back(FieldDef{name, type}); }
+
+void Query::ClearFieldDefs() { defs_.clear(); }
+
+QVariant Query::paramValue(const QString& name, const Row* row) const
+{
+    if (row) {
+        if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
+            const int i = fieldIndex(name.mid(4));
+            if (i >= 0) return row->old.value(i);
+        }
+        const int i = fieldIndex(name);
+        if (i >= 0) return row->values.value(i);
+    }
+    for (const Param& p : params_)
+        if (p.Name().compare(name, Qt::CaseInsensitive) == 0) return p.Value();
+    return QVariant();
+}
+
+void Query::runStatements(const QString& oracleSql, const Row* row, bool wantRows)
+{
+    Database* db = ResolveDatabase();
+    db->checkConnected();
+    ensureParams();
+    auto valueOf = [&](const QString& name) { return paramValue(name, row); };
+    const bool sqlite = db->dialect().engine() == Engine::SQLite;
+    bool gotRows = false;
+    for (const Statement& st : db->dialect().Translate(oracleSql)) {
+        if (st.commit) {
+            db->Commit();
+            continue;
+        }
+        QSqlQuery q(db->Handle());
+        detail::Exec(q, st.sql, valueOf);
+        rowsAffected_ = q.numRowsAffected();
+        if (!wantRows || !q.isSelect()) continue;
+
+        // Column types: SQLite's declared types, else the driver's.
+        const QSqlRecord rec = q.record();
+        std::vector<FieldDef> fields;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite && q.result()) {
+            const QVariant h = q.result()->handle();
+            if (h.isValid() && h.data()) stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+        }
+        for (int c = 0; c < rec.count(); ++c) {
+            FieldType t = FieldType::Unknown;
+            if (sqlite) {
+                const char* decl = stmt ? sqlite3_column_decltype(stmt, c) : nullptr;
+                t = decl ? typeFromDecl(QString::fromUtf8(decl)) : FieldType::Unknown;
+            } else {
+                t = typeFromQt(rec.field(c));
+            }
+            fields.push_back(FieldDef{rec.fieldName(c), t});
+        }
+        std::vector<std::vector<QVariant>> raw;
+        while (q.next()) {
+            std::vector<QVariant> values(rec.count());
+            for (int c = 0; c < rec.count(); ++c) values[c] = q.value(c);
+            raw.push_back(std::move(values));
+        }
+        for (int c = 0; c < int(fields.size()); ++c)
+            if (fields[c].type == FieldType::Unknown) fields[c].type = typeFromValues(raw, c);
+        // Defined columns the statement does not return.
+        const int returned = int(fields.size());
+        for (const FieldDef& d : defs_) {
+            const bool present = std::any_of(fields.begin(), fields.end(), [&](const FieldDef& f) {
+                return f.name.compare(d.name, Qt::CaseInsensitive) == 0;
+            });
+            if (!present) fields.push_back(d);
+        }
+        rows_.clear();
+        rows_.reserve(raw.size());
+        for (auto& values : raw) {
+            Row r;
+            r.values.resize(int(fields.size()));
+            for (int c = 0; c < returned; ++c) r.values[c] = normalise(values[c], fields[c].type);
+            r.old = r.values;
+            r.blobModified = QVector<bool>(int(fields.size()), false);
+            rows_.push_back(std::move(r));
+        }
+        fields_ = std::move(fields);
+        gotRows = true;
+    }
+    if (wantRows && !gotRows)
+        throw DatabaseError(QStringLiteral("A instrução não retornou um conjunto de registros"), oracleSql);
+}
+
+void Query::Open()
+{
+    if (Active()) return;
+    if (sql_.join(QString()).trimmed().isEmpty() && !defs_.empty()) {
+        fields_ = defs_;
+        rows_.clear();
+    } else {
+        runStatements(SQLText(), nullptr, true);
+        ResolveDatabase()->Attach(this);
+        if (db_ == nullptr) db_ = ResolveDatabase();
+    }
+    committedRows_.clear();
+    snapshotTaken_ = false;
+    state_ = DataSetState::Browse;
+    insertedAt_ = -1;
+    current_ = nextVisible(-1, +1);
+    bof_ = true;
+    eof_ = current_ < 0;
+    notifyModelReset();
+}
+
+void Query::Close()
+{
+    if (state_ == DataSetState::Inactive) return;
+    state_ = DataSetState::Inactive;
+    fields_.clear();
+    rows_.clear();
+    committedRows_.clear();
+    snapshotTaken_ = false;
+    current_ = -1;
+    eof_ = bof_ = true;
+    insertedAt_ = -1;
+    notifyModelReset();
+}
+
+void Query::ExecSQL()
+{
+    runStatements(SQLText(), nullptr, false);
+}
+
+// --- navigation --------------------------------------------------------------
+
+int Query::nextVisible(int from, int step) const
+{
+    for (int i = from + step; i >= 0 && i < int(rows_.size()); i += step)
+        if (rows_[i].status != UpdateStatus::Deleted) return i;
+    return -1;
+}
+
+int Query::visibleIndex(int rowIndex) const
+{
+    int n = 0;
+    for (int i = 0; i < int(rows_.size()) && i <= rowIndex; ++i)
+        if (rows_[i].status != UpdateStatus::Deleted) ++n;
+    return n;
+}
+
+std::vector<int> Query::visibleRows() const
+{
+    std::vector<int> out;
+    for (int i = 0; i < int(rows_.size()); ++i)
+        if (rows_[i].status != UpdateStatus::Deleted) out.push_back(i);
+    return out;
+}
+
+void Query::moveTo(int rowIndex)
+{
+    current_ = rowIndex;
+    bof_ = eof_ = false;
+}
+
+void Query::checkBrowseOrEdit(const char* op) const
+{
+    if (state_ == DataSetState::Inactive)
+        throw Error(QStringLiteral("Operação não permitida em um conjunto de dados fechado (%1)").arg(QLatin1String(op)));
+}
+
+void Query::postIfEditing()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Post();
+}
+
+void Query::First()
+{
+    checkBrowseOrEdit("First");
+    postIfEditing();
+    current_ = nextVisible(-1, +1);
+    bof_ = true;
+    eof_ = current_ < 0;
+}
+
+void Query::Last()
+{
+    checkBrowseOrEdit("Last");
+    postIfEditing();
+    current_ = nextVisible(int(rows_.size()), -1);
+    eof_ = true;
+    bof_ = current_ < 0;
+}
+
+void Query::Next()
+{
+    checkBrowseOrEdit("Next");
+    postIfEditing();
+    if (eof_) return;
+    bof_ = false;
+    const int n = nextVisible(current_, +1);
+    if (n < 0)
+        eof_ = true;  // stays on the last row
+    else
+        current_ = n;
+}
+
+void Query::Prior()
+{
+    checkBrowseOrEdit("Prior");
+    postIfEditing();
+    if (bof_) return;
+    eof_ = false;
+    const int p = nextVisible(current_, -1);
+    if (p < 0)
+        bof_ = true;
+    else
+        current_ = p;
+}
+
+bool Query::IsEmpty() const { return RecordCount() == 0; }
+
+int Query::RecordCount() const
+{
+    int n = 0;
+    for (const Row& r : rows_)
+        if (r.status != UpdateStatus::Deleted) ++n;
+    return n;
+}
+
+int Query::RecNo() const
+{
+    if (current_ < 0 || IsEmpty()) return 0;
+    return visibleIndex(current_);
+}
+
+bool Query::Locate(const QString& fieldName, const QVariant& value)
+{
+    checkBrowseOrEdit("Locate");
+    postIfEditing();
+    const int col = FieldByName(fieldName).Index();
+    for (int i = nextVisible(-1, +1); i >= 0; i = nextVisible(i, +1)) {
+        if (sameValue(rows_[i].values[col], value)) {
+            moveTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- fields ------------------------------------------------------------------
+
+int Query::fieldIndex(const QString& name) const
+{
+    const QString n = name.trimmed();
+    for (int i = 0; i < int(fields_.size()); ++i)
+        if (fields_[i].name.compare(n, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+Field Query::Fields(int index)
+{
+    if (index < 0 || index >= int(fields_.size()))
+        throw Error(QStringLiteral("Índice de campo fora dos limites: %1").arg(index));
+    return Field(this, index);
+}
+
+Field Query::FieldByName(const QString& name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0) throw Error(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    return Field(this, i);
+}
+
+std::optional<Field> Query::FindField(const QString& name)
+{
+    const int i = fieldIndex(name);
+    if (i < 0) return std::nullopt;
+    return Field(this, i);
+}
+
+QStringList Query::FieldNames() const
+{
+    QStringList out;
+    for (const auto& f : fields_) out << f.name;
+    return out;
+}
+
+// --- editing -----------------------------------------------------------------
+
+void Query::Edit()
+{
+    checkBrowseOrEdit("Edit");
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) return;
+    if (IsEmpty() || current_ < 0) {
+        Insert();  // as Delphi does on an empty dataset
+        return;
+    }
+    editBackup_ = rows_[current_];
+    state_ = DataSetState::Edit;
+}
+
+void Query::Insert()
+{
+    checkBrowseOrEdit("Insert");
+    postIfEditing();
+    Row r;
+    r.values = QVector<QVariant>(int(fields_.size()));
+    r.old = r.values;
+    r.blobModified = QVector<bool>(int(fields_.size()), false);
+    r.status = UpdateStatus::Inserted;
+    const int at = current_ >= 0 ? current_ : int(rows_.size());
+    rows_.insert(rows_.begin() + at, r);
+    insertedAt_ = at;
+    moveTo(at);
+    state_ = DataSetState::Insert;
+    notifyModelReset();
+}
+
+void Query::Append()
+{
+    checkBrowseOrEdit("Append");
+    postIfEditing();
+    Row r;
+    r.values = QVector<QVariant>(int(fields_.size()));
+    r.old = r.values;
+    r.blobModified = QVector<bool>(int(fields_.size()), false);
+    r.status = UpdateStatus::Inserted;
+    rows_.push_back(r);
+    insertedAt_ = int(rows_.size()) - 1;
+    moveTo(insertedAt_);
+    state_ = DataSetState::Insert;
+    notifyModelReset();
+}
+
+// CancelUpdates returns to the buffer as it was before the first pending change;
+// `before` is the current row as it was before the change being posted.
+void Query::takeSnapshot(const Row* before)
+{
+    if (snapshotTaken_) return;
+    committedRows_ = rows_;
+    if (state_ == DataSetState::Insert && insertedAt_ >= 0)
+        committedRows_.erase(committedRows_.begin() + insertedAt_);
+    else if (before && current_ >= 0)
+        committedRows_[current_] = *before;
+    snapshotTaken_ = true;
+}
+
+void Query::Post()
+{
+    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+    Row& row = rows_.at(current_);
+    if (state_ == DataSetState::Edit) {
+        if (CachedUpdates) {
+            takeSnapshot(&editBackup_);
+            if (row.status == UpdateStatus::Unmodified) row.status = UpdateStatus::Modified;
+        } else {
+            if (!ModifySQL.isEmpty()) applyRow(ModifySQL, row);  // raises: stays in Edit
+            row.old = row.values;
+            row.status = UpdateStatus::Unmodified;
+        }
+    } else {
+        if (CachedUpdates) {
+            takeSnapshot(nullptr);
+            row.status = UpdateStatus::Inserted;
+        } else {
+            if (!InsertSQL.isEmpty()) applyRow(InsertSQL, row);  // raises: stays in Insert
+            row.old = row.values;
+            row.status = UpdateStatus::Unmodified;
+        }
+    }
+    state_ = DataSetState::Browse;
+    insertedAt_ = -1;
+    notifyModelReset();
+}
+
+void Query::Cancel()
+{
+    if (state_ == DataSetState::Edit) {
+        rows_.at(current_) = editBackup_;
+    } else if (state_ == DataSetState::Insert) {
+        rows_.erase(rows_.begin() + insertedAt_);
+        int at = insertedAt_;
+        if (at >= int(rows_.size()) || rows_[at].status == UpdateStatus::Deleted) at = nextVisible(at, +1);
+        if (at < 0) at = nextVisible(int(rows_.size()), -1);
+        current_ = at;
+        eof_ = bof_ = current_ < 0;
+    } else {
+        return;
+    }
+    state_ = DataSetState::Browse;
+    insertedAt_ = -1;
+    notifyModelReset();
+}
+
+void Query::Delete()
+{
+    checkBrowseOrEdit("Delete");
+    if (state_ == DataSetState::Insert) {
+        Cancel();
+        return;
+    }
+    if (state_ == DataSetState::Edit) {
+        rows_.at(current_) = editBackup_;  // Delphi deletes the row as it was
+        state_ = DataSetState::Browse;
+    }
+    if (IsEmpty() || current_ < 0)
+        throw Error(QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio"));
+    const int at = current_;
+    if (CachedUpdates) {
+        takeSnapshot(nullptr);
+        if (rows_[at].status == UpdateStatus::Inserted)
+            rows_.erase(rows_.begin() + at);
+        else
+            rows_[at].status = UpdateStatus::Deleted;
+    } else {
+        if (!DeleteSQL.isEmpty()) applyRow(DeleteSQL, rows_[at]);
+        rows_.erase(rows_.begin() + at);
+    }
+    // The cursor goes to the row that followed, or to the new last row.
+    const int size = int(rows_.size());
+    int next = -1;
+    if (at < size) next = rows_[at].status != UpdateStatus::Deleted ? at : nextVisible(at, +1);
+    if (next < 0) next = nextVisible(std::min(at, size), -1);
+    current_ = next;
+    bof_ = eof_ = current_ < 0;
+    notifyModelReset();
+}
+
+// --- cached updates ----------------------------------------------------------
+
+void Query::applyRow(const QStringList& sql, const Row& row)
+{
+    runStatements(sql.join(u'\n'), &row, false);
+}
+
+void Query::ApplyUpdates()
+{
+    checkBrowseOrEdit("ApplyUpdates");
+    if (!CachedUpdates)
+        throw Error(QStringLiteral("Atualizações em cache não estão habilitadas"));
+    postIfEditing();
+    if (!UpdatesPending()) return;
+    Database* db = ResolveDatabase();
+    db->checkConnected();
+    // Our own transaction when none is open; inside someone else's, a savepoint,
+    // so a failure undoes only what this call wrote.
+    const bool own = !db->InTransaction();
+    static const QString savepoint = QStringLiteral("kovra_apply_updates");
+    if (own)
+        db->StartTransaction();
+    else
+        db->Execute(QStringLiteral("SAVEPOINT ") + savepoint);
+    try {
+        for (const Row& r : rows_) {
+            const QStringList* sql = nullptr;
+            switch (r.status) {
+            case UpdateStatus::Unmodified:
+                continue;
+            case UpdateStatus::Modified:
+                sql = &ModifySQL;
+                break;
+            case UpdateStatus::Inserted:
+                sql = &InsertSQL;
+                break;
+            case UpdateStatus::Deleted:
+                sql = &DeleteSQL;
+                break;
+            }
+            if (sql->join(QString()).trimmed().isEmpty())
+                throw DatabaseError(QStringLiteral("Não há instrução SQL para aplicar as alterações do registro"));
+            applyRow(*sql, r);
+        }
+    } catch (const Error& e) {
+        try {
+            if (own)
+                db->Rollback();
+            else
+                db->Execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint);
+        } catch (const Error&) {
+            // the original failure is the one to report
+        }
+        if (dynamic_cast<const DatabaseError*>(&e)) throw;
+        throw DatabaseError(e.Message(), e.Detail());
+    }
+    if (own)
+        db->Commit();
+    else
+        db->Execute(QStringLiteral("RELEASE SAVEPOINT ") + savepoint);
+}
+
+void Query::CommitUpdates()
+{
+    postIfEditing();
+    rows_.erase(std::remove_if(rows_.begin(), rows_.end(),
+                               [](const Row& r) { return r.status == UpdateStatus::Deleted; }),
+                rows_.end());
+    for (Row& r : rows_) {
+        r.status = UpdateStatus::Unmodified;
+        r.old = r.values;
+        std::fill(r.blobModified.begin(), r.blobModified.end(), false);
+    }
+    committedRows_.clear();
+    snapshotTaken_ = false;
+    if (current_ >= int(rows_.size())) current_ = int(rows_.size()) - 1;
+    eof_ = eof_ || current_ < 0;
+    notifyModelReset();
+}
+
+void Query::CancelUpdates()
+{
+    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) Cancel();
+    if (!snapshotTaken_) return;
+    rows_ = committedRows_;
+    committedRows_.clear();
+    snapshotTaken_ = false;
+    current_ = nextVisible(-1, +1);
+    bof_ = true;
+    eof_ = current_ < 0;
+    notifyModelReset();
+}
+
+bool Query::UpdatesPending() const
+{
+    // A row being inserted is not pending until it is posted.
+    for (int i = 0; i < int(rows_.size()); ++i) {
+        if (state_ == DataSetState::Insert && i == insertedAt_) continue;
+        if (rows_[i].status != UpdateStatus::Unmodified) return true;
+    }
+    return false;
+}
+
+UpdateStatus Query::RowStatus() const
+{
+    if (current_ < 0 || current_ >= int(rows_.size())) return UpdateStatus::Unmodified;
+    return rows_[current_].status;
+}
+
+// --- model -------------------------------------------------------------------
+
+QAbstractTableModel* Query::Model()
+{
+    if (!model_) {
+        model_ = std::make_unique<QueryModel>(this);
+        model_->Reset();
+    }
+    return model_.get();
+}
+
+void Query::notifyModelReset()
+{
+    if (model_) model_->Reset();
+}
+
+void QueryModel::Reset()
+{
+    beginResetModel();
+    rows_ = q_->Active() ? q_->visibleRows() : std::vector<int>();
+    endResetModel();
+}
+
+int QueryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int QueryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !q_->Active() ? 0 : q_->FieldCount();
+}
+
+QVariant QueryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(rows_.size()) || index.column() >= q_->FieldCount()) return {};
+    const int r = rows_[index.row()];
+    if (r >= int(q_->rows_.size())) return {};
+    const QVariant& v = q_->rows_[r].values.value(index.column());
+    if (role == Qt::DisplayRole) return DisplayTextOf(v, q_->fields_[index.column()].type);
+    if (role == Qt::EditRole) return isNullValue(v) ? QVariant() : v;
+    return {};
+}
+
+QVariant QueryModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (role != Qt::DisplayRole) return {};
+    if (o == Qt::Horizontal) return section < q_->FieldCount() ? q_->fields_[section].name : QVariant();
+    return section + 1;
+}
+
+}  // namespace kovra::db
