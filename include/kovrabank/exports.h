@@ -32,4 +32,10 @@ KOVRA_EXPORT void ex_processar_retorno_cnab240(kovra::TF_Processar_Retorno** for
 KOVRA_EXPORT void ex_gera_pagamento_eletronico_cnab240(kovra::TF_Enviar_Pagamento_Banco** form,
                                                        kovra::TGeradorRemessa* gerador);
 
+// Remittance run of Bradesco's PagFor payment file (500 positions).
+KOVRA_EXPORT void ex_gera_pagamento_eletronico_bradesco(kovra::TF_Enviar_Pagamento_Banco** form,
+                                                        kovra::TGeradorRemessa* gerador);
+// Return run of Bradesco's PagFor file: scheduling or payment confirmation.
+KOVRA_EXPORT void ex_processar_retorno_bradesco(kovra::TF_Processar_Retorno** form);
+
 }  // extern "C"

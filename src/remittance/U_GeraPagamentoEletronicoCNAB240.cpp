@@ -1,0 +1,746 @@
+// U_GeraPagamentoEletronicoCNAB240: the generic FEBRABAN CNAB 240 payment file.
+#include "U_GeraPagamentoEletronicoCNAB240.h"
+
+#include "kovrabank/clock.h"
+#include "kovrabank/error.h"
+#include "kovrabank/text.h"
+
+#include <cstdlib>
+#include <initializer_list>
+
+namespace kovra::remessa {
+
+namespace cnab240 {
+
+using namespace layout;
+
+namespace {
+
+bool Em(const QString& codigo, std::initializer_list<const char*> lista)
+{
+    for (const char* c : lista)
+        if (codigo == QLatin1String(c))
+            return true;
+    return false;
+}
+
+// Modalities whose lot is of version 045 and carries "01" at positions 223-224.
+bool ModalidadeCredito(const QString& m)
+{
+    return Em(m, {"01", "02", "03", "05", "41", "43", "44", "45", "47"});
+}
+
+bool Vazio(const Linha& l, const QString& campo)
+{
+    return Trim(l.Texto(campo)).isEmpty();
+}
+
+// A numeric code compared as a number ("041" = 41); -1 when it is none.
+qint64 NumeroDoCodigo(const Linha& l, const QString& campo)
+{
+    return StrToIntDef(Trim(l.Texto(campo)), -1);
+}
+
+bool Um(const Linha& l, const QString& campo)
+{
+    return NumeroDoCodigo(l, campo) == 1;
+}
+
+QString CentavosTexto(qint64 centavos, int digitos)
+{
+    const QString d = PreencheZerosEsquerda(QString::number(std::llabs(centavos)), digitos);
+    return centavos < 0 ? u'-' + d : d;
+}
+
+// A counter read when the record is written, zero-filled.
+Valor Contador(int digitos, const int& contador)
+{
+    return Valor([digitos, &contador = contador] { return PreencheZerosEsquerda(QString::number(contador), digitos); });
+}
+
+const Passo kFormataNumero8([](const QString& s) { return FormataNumero8(s); });
+
+// "1" for a natural person ("F"), "2" otherwise.
+Valor Pessoa(const Linha& l, const QString& campo)
+{
+    return Valor([&l = l, campo] { return Trim(l.Texto(campo)) == u"F" ? QStringLiteral("1") : QStringLiteral("2"); });
+}
+
+// Own number of an item: TIPO + SEQUENCIAL_ITEM_PAGAMENTO, trimmed, S(20).
+Valor NossoNumeroEmpresa(const Linha& arq)
+{
+    return Valor([&arq = arq] { return arq.Texto("TIPO") + arq.Texto("SEQUENCIAL_ITEM_PAGAMENTO"); }) | Aparado | S(20);
+}
+
+// Names of people and places: first n, upper, S(n), plain.
+Valor Nome(const Linha& l, const QString& campo, int n)
+{
+    return De(l, campo) | Primeiros(n) | Maiusculas | S(n) | SemAcentos;
+}
+
+// The same with the accents removed first, as segments B and J-52 have it.
+Valor NomeSemAcentos(const Linha& l, const QString& campo, int n)
+{
+    return De(l, campo) | SemAcentos | Primeiros(n) | Maiusculas | S(n);
+}
+
+Valor Documento(const Linha& l, const QString& campo, int n)
+{
+    return De(l, campo) | Digitos | Primeiros(n) | Z(n);
+}
+
+// Positions 1-14 of every detail segment but W.
+Registro InicioSegmento(const Fontes& f, const QString& letra)
+{
+    return {
+        {1, 3, De(f.par, "codigo_banco") | Z(3)},
+        {4, 7, De(f.lote, "numero_lote") | Z(4)},
+        {8, 8, Fixo("3")},
+        {9, 13, Contador(5, f.sequenciaLote)},
+        {14, 14, Fixo(letra)},
+    };
+}
+
+// Positions 18-32 of the file and lot headers.
+Registro InscricaoEmpresa(const Linha& par)
+{
+    return {
+        {18, 18, Inteiro(NumeroDe(par, "tipo_inscricao_empresa")) | Z(1)},
+        {19, 32, Documento(par, "cnpj_empresa", 14)},
+    };
+}
+
+// Positions 53-102 of the file and lot headers.
+Registro ContaEmpresa(const Linha& par)
+{
+    return {
+        {53, 57, De(par, "codigo_agencia") | Primeiros(5) | Z(5)},
+        {58, 58, De(par, "digito_agencia") | Primeiros(1) | S(1)},
+        {59, 70, De(par, "numero_conta") | Primeiros(12) | Z(12)},
+        {71, 71, De(par, "digito_conta") | Primeiros(1) | Maiusculas | S(1)},
+        {72, 72, De(par, "digito_conta") | Trecho(2, 1) | Maiusculas | S(1)},
+        {73, 102, Nome(par, "razao_social_empresa", 30)},
+    };
+}
+
+// Version of the lot layout, positions 14-16 of the lot header.
+Valor VersaoLote(const Fontes& f)
+{
+    return Valor([&f = f] {
+        const QString m = Codigo(f.lote.Texto("modalidade_pagamento"));
+        if (ModalidadeCredito(m)) {
+            return NumeroDoCodigo(f.par, "codigo_banco") == 41
+                       ? PreencheZerosEsquerda(f.par.Texto("VERSAO_LEIAUTE_ARQUIVO_PAGFOR"), 3)
+                       : QStringLiteral("045");
+        }
+        if (Em(m, {"30", "31"}))
+            return QStringLiteral("040");
+        if (Em(m, {"11", "16", "17", "18", "21", "22", "23", "24"}) || Um(f.arq, "pagamento_fgts"))
+            return QStringLiteral("012");
+        // The validation pass blocks such modalities; never write a short line.
+        throw Error(QStringLiteral("Modalidade de pagamento %1 sem versão de leiaute de lote no CNAB 240!").arg(m));
+    });
+}
+
+Quantia Acrescimos(const Fontes& f)
+{
+    return [&f = f] { return CalculaAjustes(f.arq, f.pag, f.agora.date()).acrescimos; };
+}
+
+Quantia Deducoes(const Fontes& f)
+{
+    return [&f = f] { return CalculaAjustes(f.arq, f.pag, f.agora.date()).deducoes; };
+}
+
+Quantia Soma(const Linha& l, const QString& a, const QString& b)
+{
+    return [&l = l, a, b] { return l.Numero(a) + l.Numero(b); };
+}
+
+}  // namespace
+
+// --- rules -----------------------------------------------------------------------------
+
+QString Codigo(const QString& texto)
+{
+    const QString t = Trim(texto);
+    return t.size() == 1 && t[0].isDigit() ? u'0' + t : t;
+}
+
+Detalhe DetalheDaModalidade(const QString& modalidade)
+{
+    const QString m = Codigo(modalidade);
+    if (Em(m, {"01", "03", "05", "41", "43"}))
+        return Detalhe::AB;
+    if (Em(m, {"30", "31"}))
+        return Detalhe::JJ52;
+    if (m == u"11")
+        return Detalhe::OW;
+    if (Em(m, {"16", "17", "18"}))
+        return Detalhe::N;
+    return Detalhe::Nenhum;
+}
+
+Ajustes CalculaAjustes(const Linha& arq, const Linha& pag, const QDate& hoje)
+{
+    Ajustes a;
+    if (Trim(arq.Texto("TIPO")) != u"D")
+        return a;
+    a.acrescimos = arq.Numero("DESPESAS") + arq.Numero("TAXA_BOLETO") + arq.Numero("VALOR_MORA")
+                   + arq.Numero("MULTA");
+    a.deducoes = arq.Numero("ABATIMENTO");
+    const QDate pagamento = pag.Data("DATA_PAGAMENTO");
+    const QDate desconto1 = arq.Data("DATA_DESCONTO1");
+    if (desconto1.isValid() && desconto1 >= pagamento) {
+        const double desconto = arq.Numero("DESCONTO");
+        a.deducoes += Trim(arq.Texto("TIPO_DESCONTO")) == u"P" ? arq.Numero("VALOR_BRUTO") * desconto / 100
+                                                             : desconto;
+    }
+    const QDate vencimento = arq.Data("DATA_VENCIMENTO_ORIGINAL");
+    if (vencimento.isValid() && vencimento >= pagamento && hoje < vencimento)
+        a.deducoes += arq.Numero("DESCONTO_DIARIO") * double(hoje.daysTo(vencimento));
+    return a;
+}
+
+int FatorVencimento(const QDate& vencimento)
+{
+    if (!vencimento.isValid())
+        return 0;
+    const qint64 dias = QDate(1997, 10, 7).daysTo(vencimento);
+    if (dias <= 0)
+        return 0;
+    if (dias <= 9999)
+        return int(dias);
+    return int((dias - 10000) % 9000 + 1000);
+}
+
+QString CodigoBarras(const Linha& arq)
+{
+    const QString banco = PreencheZerosEsquerda(arq.Texto("codigo_banco_fornecedor"), 3);
+    const QString campoLivre = PreencheEspacosDireita(RemoveAcentos(arq.Texto("campo_livre")).toUpper(), 25);
+    const qint64 documento = Centavos(arq.Numero("valor_documento"));
+    if (documento != 0) {
+        return banco + u'9' + PreencheZerosEsquerda(Copy(arq.Texto("DIGITO_CODIGO_BARRA"), 1, 1), 1)
+               + PreencheZerosEsquerda(arq.Texto("fator_vencimento"), 4)
+               + CentavosTexto(documento, 10) + campoLivre;
+    }
+    const QString fator = PreencheZerosEsquerda(
+        QString::number(FatorVencimento(arq.Data("DATA_VENCIMENTO_ORIGINAL"))), 4);
+    QString codigo = banco + u'9' + u'0' + fator
+                     + CentavosTexto(Centavos(arq.Numero("valor_bruto")), 10) + campoLivre;
+    if (codigo.size() >= 5)
+        codigo[4] = QChar(u'0' + DigitoCodigoBarras(codigo));
+    return codigo;
+}
+
+qint64 PercentualSimples(const Linha& arq)
+{
+    // On whole cents, so halves are exact and go to even.
+    const qint64 receita = Centavos(arq.Numero("valor_receita_bruta_acumulada"));
+    if (receita == 0)
+        throw Error(QStringLiteral("DARF Simples sem receita bruta acumulada: o percentual não pode ser calculado!"));
+    qint64 n = Centavos(arq.Numero("VALOR_BRUTO")) * 10000;
+    qint64 d = receita;
+    const bool negativo = (n < 0) != (d < 0);
+    n = std::llabs(n);
+    d = std::llabs(d);
+    qint64 q = n / d;
+    const qint64 r = n % d;
+    if (2 * r > d || (2 * r == d && q % 2 == 1))
+        ++q;
+    return negativo ? -q : q;
+}
+
+QStringList Validacoes(const Linha& arq, const Linha& par)
+{
+    QStringList m;
+    const QString modalidade = Codigo(arq.Texto("MODALIDADE_PAGAMENTO"));
+
+    if (Em(modalidade, {"01", "03", "05", "41", "43", "30", "31"}) && Vazio(arq, "codigo_banco_fornecedor"))
+        m << QStringLiteral("Código banco fornecedor incorreto!");
+
+    if (modalidade == u"02"
+        && (Vazio(arq, "codigo_agencia_fornecedor") || Vazio(arq, "digito_agencia_fornecedor")))
+        m << QStringLiteral("Verifique a Agencia e dígito da Agência!");
+
+    if (Em(modalidade, {"01", "03", "05", "41", "43"})
+        && (Vazio(arq, "codigo_agencia_fornecedor") || Vazio(arq, "digito_agencia_fornecedor")
+            || Vazio(arq, "conta_corrente") || Vazio(arq, "digito_conta_corrente")))
+        m << QStringLiteral("Verifique a Agencia, dígito da Agência, Conta corrente e dígito da Conta_Corrente!");
+
+    if (modalidade == u"31") {
+        const bool bradesco = NumeroDoCodigo(arq, "codigo_banco_fornecedor") == 237;
+        if (bradesco && Vazio(arq, "carteira"))
+            m << QStringLiteral("O campo \"carteira\" não pode ser zero, para títulos com modalidade pagamento 31!");
+        const QString chave = Trim(arq.Texto(bradesco ? "nosso_numero" : "campo_livre"));
+        if (chave.size() <= 4 || Vazio(arq, "DIGITO_CODIGO_BARRA") || Vazio(arq, "CODIGO_INDICE"))
+            m << QStringLiteral("A leitura do código de barras ou o preenchimento da linha digitável não ficou correto!");
+        if (Vazio(arq, "fator_vencimento"))
+            m << QStringLiteral("O campo \"Fator Vencimento\" não pode ser zero, para títulos com modalidade pagamento 31!");
+    }
+
+    if (Trim(arq.Texto("TIPO")) == u"D" && modalidade == u"01"
+        && Em(Codigo(arq.Texto("tipo_documento")), {"01", "03"})) {
+        QString numero = Copy(arq.Texto("numero_titulo"), 1, 10);
+        numero.remove(numero.indexOf(u'-'), numero.contains(u'-') ? 1 : 0);
+        numero.remove(numero.indexOf(u'/'), numero.contains(u'/') ? 1 : 0);
+        bool ok = false;
+        StrToIntDef(numero, 0, &ok);
+        if (!ok)
+            m << QStringLiteral("Para a modalidade de pagamento 01 e tipo de documento 01 ou 03, este número de título não é válido!");
+    }
+
+    if (Vazio(par, "VERSAO_LEIAUTE_ARQUIVO_PAGFOR") || Vazio(par, "DENSIDADE_GRAVACAO_PAGFOR"))
+        m << QStringLiteral("Os campos \"Versão Layout Arquivo\" e \"Densidade Gravação Remessa\" não estão "
+                            "preenchidos corretamente no Cadastro do Banco ")
+                 + par.Texto("codigo_banco");
+
+    // An item without a detail layout would be counted but not written, and the
+    // file would still be marked as sent: stop here instead.
+    if (!modalidade.isEmpty() && DetalheDaModalidade(modalidade) == Detalhe::Nenhum)
+        m << QStringLiteral("Modalidade de pagamento ") + modalidade + QStringLiteral(" não é suportada pelo leiaute CNAB 240!");
+
+    // Lots are the (purpose, modality) pairs with a purpose: an item without one
+    // would be left out of the file.
+    if (Vazio(arq, "FINALIDADE_DOC"))
+        m << QStringLiteral("Finalidade do pagamento não preenchida! O item ficaria fora do arquivo.");
+    return m;
+}
+
+// --- records ---------------------------------------------------------------------------
+
+Registro HeaderArquivo(const Fontes& f)
+{
+    const Linha& par = f.par;
+    const Linha& pag = f.pag;
+    const Valor pix([&pag = pag] { return Um(pag, "REMESSA_PIX") ? QStringLiteral("PIX") + Espacos(17) : Espacos(20); });
+    return Registro{
+               {1, 3, De(par, "codigo_banco") | Z(3)},
+               {4, 7, Fixo("0000")},
+               {8, 8, Fixo("0")},
+               {9, 17, Brancos(9)},
+           }
+           + InscricaoEmpresa(par)
+           + Registro{
+               {33, 52, De(par, "codigo_convenio_pagamento") | S(20)},
+           }
+           + ContaEmpresa(par)
+           + Registro{
+               {103, 132, Nome(par, "BANCO", 30)},
+               {133, 142, Brancos(10)},
+               {143, 143, Fixo("1")},
+               {144, 151, Fixo(f.agora.date().toString(QStringLiteral("ddMMyyyy")))},
+               {152, 157, Fixo(f.agora.time().toString(QStringLiteral("hhmmss")))},
+               {158, 163, De(pag, "numero_pagamento") | Z(6)},
+               {164, 166, De(par, "VERSAO_LEIAUTE_ARQUIVO_PAGFOR") | Z(3)},
+               {167, 171, De(par, "DENSIDADE_GRAVACAO_PAGFOR") | Z(5)},
+               {172, 191, pix},
+               {192, 211, Brancos(20)},
+               {212, 240, Brancos(29)},
+           };
+}
+
+Registro HeaderLote(const Fontes& f)
+{
+    const Linha& par = f.par;
+    const Linha& lote = f.lote;
+    const Valor servico([&lote = lote] {
+        return ModalidadeCredito(Codigo(lote.Texto("modalidade_pagamento"))) ? QStringLiteral("01") : Espacos(2);
+    });
+    return Registro{
+               {1, 3, De(par, "codigo_banco") | Z(3)},
+               {4, 7, De(lote, "numero_lote") | Z(4)},
+               {8, 8, Fixo("1")},
+               {9, 9, Fixo("C")},
+               {10, 11, De(lote, "finalidade_doc") | Z(2)},
+               {12, 13, De(lote, "modalidade_pagamento") | Z(2)},
+               {14, 16, VersaoLote(f)},
+               {17, 17, Brancos(1)},
+           }
+           + InscricaoEmpresa(par)
+           + Registro{
+               {33, 52, De(par, "codigo_convenio_pagamento") | Primeiros(9) | Z(9) | S(20)},
+           }
+           + ContaEmpresa(par)
+           + Registro{
+               {103, 142, Brancos(40)},
+               {143, 172, Nome(par, "endereco", 30)},
+               {173, 177, Brancos(5)},
+               {178, 192, Brancos(15)},
+               {193, 212, Nome(par, "cidade", 20)},
+               {213, 217, De(par, "cep") | Z(5)},
+               {218, 220, De(par, "complemento_cep") | Z(3)},
+               {221, 222, Nome(par, "uf", 2)},
+               {223, 224, servico},
+               {225, 240, Brancos(16)},
+           };
+}
+
+Registro SegmentoA(const Fontes& f)
+{
+    const Linha& arq = f.arq;
+    const Linha& lote = f.lote;
+    const Valor tipoConta([&arq = arq, &lote = lote] {
+        if (!Em(Codigo(lote.Texto("modalidade_pagamento")), {"41", "43"}))
+            return Espacos(2);
+        return Em(Codigo(arq.Texto("tipo_conta_titulo_pagar")), {"02", "12"}) ? QStringLiteral("PP")
+                                                                              : QStringLiteral("CC");
+    });
+    return InicioSegmento(f, QStringLiteral("A"))
+           + Registro{
+               {15, 15, Fixo("0")},
+               {16, 17, Fixo("00")},
+               {18, 20, De(arq, "CODIGO_COMPENSACAO") | Z(3)},
+               {21, 23, De(arq, "codigo_banco_fornecedor") | Z(3)},
+               {24, 28, De(arq, "codigo_agencia_fornecedor") | Z(5)},
+               {29, 29, De(arq, "digito_agencia_fornecedor") | Primeiros(1) | S(1)},
+               {30, 41, De(arq, "conta_corrente") | Z(12)},
+               {42, 42, De(arq, "digito_conta_corrente") | Aparado | Primeiros(1) | S(1)},
+               {43, 43, De(arq, "digito_conta_corrente") | Aparado | Trecho(2, 1) | S(1)},
+               {44, 73, Nome(arq, "razao_social_favorecido", 30)},
+               {74, 93, NossoNumeroEmpresa(arq)},
+               {94, 101, DataDe(f.pag, "data_pagamento")},
+               {102, 104, Fixo("BRL")},
+               {105, 119, Zeros(15)},
+               {120, 134, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {135, 154, Brancos(20)},
+               {155, 162, Fixo("00000000")},
+               {163, 177, Zeros(15)},
+               {178, 217, Brancos(40)},
+               {218, 219, De(arq, "COMP_TIPO_SERVICO") | Z(2)},
+               {220, 224, De(arq, "finalidade_doc") | Z(5)},
+               {225, 226, tipoConta},
+               {227, 229, Brancos(3)},
+               {230, 230, Fixo("0")},
+               {231, 240, Brancos(10)},
+           };
+}
+
+Registro SegmentoB(const Fontes& f)
+{
+    const Linha& arq = f.arq;
+    return InicioSegmento(f, QStringLiteral("B"))
+           + Registro{
+               {15, 17, Brancos(3)},
+               {18, 18, Pessoa(arq, "tipo_pessoa_favorecido")},
+               {19, 32, Documento(arq, "cnpj_favorecido", 14)},
+               {33, 62, NomeSemAcentos(arq, "endereco_fornecedor", 30)},
+               {63, 67, Brancos(5)},
+               {68, 82, Brancos(15)},
+               {83, 97, NomeSemAcentos(arq, "BAIRRO_FORNECEDOR", 15)},
+               {98, 117, NomeSemAcentos(arq, "CIDADE_FORNECEDOR", 20)},
+               {118, 122, De(arq, "CEP_FORNECEDOR") | kFormataNumero8 | Trecho(1, 5) | Z(5)},
+               {123, 125, De(arq, "CEP_FORNECEDOR") | kFormataNumero8 | Trecho(6, 3) | S(3)},
+               {126, 127, De(arq, "UF_FORNECEDOR") | Maiusculas | S(2)},
+               {128, 135, De(arq, "data_vencimento_sem_formato")},
+               {136, 150, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {151, 165, EmCentavos(15, NumeroDe(arq, "ABATIMENTO"))},
+               {166, 180, EmCentavos(15, Deducoes(f))},
+               {181, 195, EmCentavos(15, NumeroDe(arq, "VALOR_MORA"))},
+               {196, 210, Zeros(15)},
+               {211, 225, Brancos(15)},
+               {226, 226, Fixo("0")},
+               {227, 232, Fixo("000000")},
+               {233, 240, Brancos(8)},
+           };
+}
+
+Registro SegmentoJ(const Fontes& f)
+{
+    const Linha& arq = f.arq;
+    const Quantia documento = [&f = f] {
+        const Ajustes a = CalculaAjustes(f.arq, f.pag, f.agora.date());
+        return f.arq.Numero("VALOR_BRUTO") - a.acrescimos + a.deducoes;
+    };
+    return InicioSegmento(f, QStringLiteral("J"))
+           + Registro{
+               {15, 15, Fixo("0")},
+               {16, 17, Fixo("00")},
+               {18, 61, Valor([&arq = arq] { return CodigoBarras(arq); }) | SemAcentos | Maiusculas | Z(44)},
+               {62, 91, Nome(arq, "razao_social_favorecido", 30)},
+               {92, 99, DataDe(arq, "DATA_VENCIMENTO_ORIGINAL")},
+               {100, 114, EmCentavos(15, documento)},
+               {115, 129, EmCentavos(15, Deducoes(f))},
+               {130, 144, EmCentavos(15, Acrescimos(f))},
+               {145, 152, DataDe(f.pag, "data_pagamento")},
+               {153, 167, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {168, 182, Zeros(15)},
+               {183, 202, NossoNumeroEmpresa(arq)},
+               {203, 222, Brancos(20)},
+               {223, 224, De(arq, "codigo_indice") | Z(2)},
+               {225, 230, Brancos(6)},
+               {231, 240, Brancos(10)},
+           };
+}
+
+Registro SegmentoJ52(const Fontes& f)
+{
+    const Linha& arq = f.arq;
+    return InicioSegmento(f, QStringLiteral("J"))
+           + Registro{
+               {15, 15, Brancos(1)},
+               {16, 17, Fixo("00")},
+               {18, 19, Fixo("52")},
+               {20, 20, Pessoa(arq, "TIPO_PESSOA_PAGADOR")},
+               {21, 35, Documento(arq, "CNPJ_CPF_PAGADOR", 15)},
+               {36, 75, NomeSemAcentos(arq, "RAZAO_SOCIAL_PAGADOR", 40)},
+               {76, 76, Pessoa(arq, "TIPO_PESSOA_FAVORECIDO")},
+               {77, 91, Documento(arq, "CNPJ_FAVORECIDO", 15)},
+               {92, 131, NomeSemAcentos(arq, "RAZAO_SOCIAL_FAVORECIDO", 40)},
+               {132, 132, Pessoa(arq, "TIPO_PESSOA_SACADOR")},
+               {133, 147, Documento(arq, "CNPJ_CPF_SACADOR", 15)},
+               {148, 187, NomeSemAcentos(arq, "RAZAO_SOCIAL_SACADOR", 40)},
+               {188, 240, Brancos(53)},
+           };
+}
+
+Registro SegmentoO(const Fontes& f)
+{
+    const Linha& arq = f.arq;
+    return InicioSegmento(f, QStringLiteral("O"))
+           + Registro{
+               {15, 15, Fixo("0")},
+               {16, 17, Fixo("00")},
+               {18, 61, De(arq, "codigo_barra_boleto") | Primeiros(44) | SemAcentos | Maiusculas | S(44)},
+               {62, 91, Nome(arq, "razao_social_favorecido", 30)},
+               {92, 99, DataDe(arq, "data_vencimento_boleto")},
+               {100, 107, DataDe(arq, "data_pagamento_boleto")},
+               {108, 122, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {123, 142, NossoNumeroEmpresa(arq)},
+               {143, 162, De(arq, "nosso_numero") | Primeiros(20) | S(20)},
+               {163, 230, Brancos(68)},
+               {231, 240, Brancos(10)},
+           };
+}
+
+Registro SegmentoW(const Fontes& f)
+{
+    const Linha& arq = f.arq;
+    return {
+        {1, 3, De(f.pag, "codigo_banco") | Primeiros(3) | Z(3)},
+        {4, 7, De(f.lote, "numero_lote") | Z(4)},
+        {8, 8, Fixo("3")},
+        {9, 13, Contador(5, f.sequenciaLote)},
+        {14, 14, Fixo("W")},
+        {15, 15, Fixo("1")},
+        {16, 16, Fixo("1")},
+        {17, 96, Brancos(80)},
+        {97, 176, Brancos(80)},
+        {177, 178, Fixo("01")},
+        {179, 187, De(arq, "numero_lacre_conect_social") | Primeiros(9) | Z(9)},
+        {188, 189, De(arq, "digito_lacre_conect_social") | Primeiros(2) | Z(2)},
+        {190, 230, Brancos(41)},
+        {231, 240, Brancos(10)},
+    };
+}
+
+Registro SegmentoN(const Fontes& f, const QString& modalidade)
+{
+    const Linha& arq = f.arq;
+    Registro r = InicioSegmento(f, QStringLiteral("N"))
+                 + Registro{
+                     {15, 15, Fixo("0")},
+                     {16, 17, Fixo("00")},
+                     {18, 37, NossoNumeroEmpresa(arq)},
+                     {38, 57, Brancos(20)},
+                     {58, 87, Nome(arq, "nome_contribuinte", 30)},
+                     {88, 95, DataDe(f.pag, "data_pagamento")},
+                     {96, 110, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                     {111, 116, De(arq, "codigo_receita_tributo") | Primeiros(6) | S(6)},
+                     {117, 118, De(arq, "tipo_contribuinte") | Primeiros(2) | Z(2)},
+                     {119, 132, Documento(arq, "id_contribuinte", 14)},
+                     {133, 134, De(f.lote, "modalidade_pagamento") | Primeiros(2) | S(2)},
+                 };
+    const QString m = Codigo(modalidade);
+    if (m == u"16") {  // DARF
+        r = r + Registro{
+                {135, 142, De(arq, "exercicio") | Primeiros(8) | Z(8)},
+                {143, 159, De(arq, "numero_referencia_tributo") | Primeiros(17) | S(17)},
+                {160, 174, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                {175, 189, EmCentavos(15, NumeroDe(arq, "MULTA"))},
+                {190, 204, EmCentavos(15, Soma(arq, "VALOR_MORA", "valor_outras_entidades"))},
+                {205, 212, De(arq, "data_vencimento_sem_formato")},
+                {213, 230, Brancos(18)},
+            };
+    } else if (m == u"17") {  // GPS
+        r = r + Registro{
+                {135, 140, De(arq, "exercicio") | Primeiros(6) | Z(6)},
+                {141, 155, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                {156, 170, EmCentavos(15, NumeroDe(arq, "valor_outras_entidades"))},
+                {171, 185, Zeros(15)},
+                {186, 230, Brancos(45)},
+            };
+    } else if (m == u"18") {  // DARF Simples
+        r = r + Registro{
+                {135, 142, De(arq, "exercicio") | Primeiros(8) | Z(8)},
+                {143, 157, EmCentavos(15, NumeroDe(arq, "valor_receita_bruta_acumulada"))},
+                {158, 164, Valor([&arq = arq] { return CentavosTexto(PercentualSimples(arq), 7); })},
+                {165, 179, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                {180, 194, EmCentavos(15, NumeroDe(arq, "MULTA"))},
+                {195, 209, EmCentavos(15, Soma(arq, "VALOR_MORA", "valor_outras_entidades"))},
+                {210, 230, Brancos(21)},
+            };
+    } else {
+        throw Error(QStringLiteral("Modalidade %1 não tem segmento N no CNAB 240!").arg(m));
+    }
+    return r + Registro{{231, 240, Brancos(10)}};
+}
+
+Registro TrailerLote(const Fontes& f)
+{
+    return {
+        {1, 3, De(f.par, "codigo_banco") | Z(3)},
+        {4, 7, De(f.lote, "numero_lote") | Z(4)},
+        {8, 8, Fixo("5")},
+        {9, 17, Brancos(9)},
+        {18, 23, Contador(6, f.registrosLote)},
+        {24, 41, Valor([&f = f] { return CentavosTexto(f.totalLote, 18); })},
+        {42, 59, Zeros(18)},
+        {60, 65, Fixo("000000")},
+        {66, 230, Brancos(165)},
+        {231, 240, Brancos(10)},
+    };
+}
+
+Registro TrailerArquivo(const Fontes& f)
+{
+    return {
+        {1, 3, De(f.par, "codigo_banco") | Z(3)},
+        {4, 7, Fixo("9999")},
+        {8, 8, Fixo("9")},
+        {9, 17, Brancos(9)},
+        {18, 23, De(f.lote, "qtde_lotes") | Z(6)},
+        {24, 29, Inteiro([&f = f] { return f.registrosArquivo; }) | Z(6)},
+        {30, 35, Fixo("000000")},
+        {36, 240, Brancos(205)},
+    };
+}
+
+std::vector<std::pair<QString, Registro>> Tabelas(const Fontes& f)
+{
+    return {
+        {QStringLiteral("header de arquivo"), HeaderArquivo(f)},
+        {QStringLiteral("header de lote"), HeaderLote(f)},
+        {QStringLiteral("segmento A"), SegmentoA(f)},
+        {QStringLiteral("segmento B"), SegmentoB(f)},
+        {QStringLiteral("segmento J"), SegmentoJ(f)},
+        {QStringLiteral("segmento J-52"), SegmentoJ52(f)},
+        {QStringLiteral("segmento O"), SegmentoO(f)},
+        {QStringLiteral("segmento W"), SegmentoW(f)},
+        {QStringLiteral("segmento N (DARF)"), SegmentoN(f, QStringLiteral("16"))},
+        {QStringLiteral("segmento N (GPS)"), SegmentoN(f, QStringLiteral("17"))},
+        {QStringLiteral("segmento N (DARF Simples)"), SegmentoN(f, QStringLiteral("18"))},
+        {QStringLiteral("trailer de lote"), TrailerLote(f)},
+        {QStringLiteral("trailer de arquivo"), TrailerArquivo(f)},
+    };
+}
+
+}  // namespace cnab240
+
+// --- the generator -------------------------------------------------------------------------
+
+void GeradorCNAB240::Valida(Contexto& ctx)
+{
+    const layout::LinhaQuery arq(ctx.form.Q_Arquivo);
+    const layout::LinhaQuery par(ctx.form.Q_Parametro);
+    for (const QString& mensagem : cnab240::Validacoes(arq, par))
+        ctx.Log(mensagem);
+}
+
+void GeradorCNAB240::Escreve(Contexto& ctx)
+{
+    using cnab240::Detalhe;
+    TF_Enviar_Pagamento_Banco& form = ctx.form;
+    TGeradorRemessa& gerador = ctx.gerador;
+    const layout::LinhaQuery par(form.Q_Parametro), pag(form.Q_Pagamento), lote(form.Q_Lote),
+        arq(form.Q_Arquivo);
+    cnab240::Fontes f{par, pag, lote, arq, Clock::Now()};
+
+    // Every record counts in the file; headers and trailers also as control.
+    const auto conta = [&] {
+        gerador.QuantidadeRegistrosArquivo += 1;
+        f.registrosArquivo = gerador.QuantidadeRegistrosArquivo;
+    };
+    const auto controle = [&](const layout::Registro& r) {
+        conta();
+        gerador.QuantidadeRegistrosControle += 1;
+        layout::Grava(r, ArquivoRemessa);
+    };
+    const auto detalhe = [&](const layout::Registro& r) {
+        conta();
+        f.registrosLote += 1;
+        QuantidadeTitulos += 1;
+        layout::Grava(r, ArquivoRemessa);
+    };
+
+    form.Q_Lote.Close();
+    form.Q_Lote.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO"))
+        .SetValue(form.Q_Pagamento.FieldByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).Value());
+    form.Q_Lote.Open();
+    form.Q_Lote.First();
+    if (!form.Q_Lote.Eof())
+        controle(cnab240::HeaderArquivo(f));
+
+    while (!form.Q_Lote.Eof()) {
+        controle(cnab240::HeaderLote(f));
+        f.registrosLote += 1;
+
+        const QString modalidade = cnab240::Codigo(lote.Texto(QStringLiteral("MODALIDADE_PAGAMENTO")));
+        form.Q_Arquivo.Close();
+        form.Q_Arquivo.SQLClear();
+        form.Q_Arquivo.SQLAdd(form.sSQLArquivo);
+        form.Q_Arquivo.SQLAdd(QStringLiteral("WHERE V.MODALIDADE_PAGAMENTO = :MODALIDADE_PAGAMENTO "));
+        form.Q_Arquivo.SQLAdd(QStringLiteral("  AND V.FINALIDADE_DOC = :FINALIDADE_DOC "));
+        for (const char* nome : {"SEQUENCIAL_PAGAMENTO", "DATA_PAGAMENTO"})
+            form.Q_Arquivo.ParamByName(QLatin1String(nome))
+                .SetValue(form.Q_Pagamento.FieldByName(QLatin1String(nome)).Value());
+        for (const char* nome : {"MODALIDADE_PAGAMENTO", "FINALIDADE_DOC"})
+            form.Q_Arquivo.ParamByName(QLatin1String(nome))
+                .SetValue(form.Q_Lote.FieldByName(QLatin1String(nome)).Value());
+        form.Q_Arquivo.Open();
+
+        for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
+            f.sequenciaLote += 1;
+            f.totalLote += Centavos(arq.Numero(QStringLiteral("VALOR_BRUTO")));
+            switch (cnab240::DetalheDaModalidade(modalidade)) {
+            case Detalhe::AB:
+                detalhe(cnab240::SegmentoA(f));
+                f.sequenciaLote += 1;
+                detalhe(cnab240::SegmentoB(f));
+                break;
+            case Detalhe::JJ52:
+                detalhe(cnab240::SegmentoJ(f));
+                f.sequenciaLote += 1;
+                detalhe(cnab240::SegmentoJ52(f));
+                break;
+            case Detalhe::OW:
+                detalhe(cnab240::SegmentoO(f));
+                if (StrToIntDef(Trim(arq.Texto(QStringLiteral("PAGAMENTO_FGTS"))), 0) == 1) {
+                    f.sequenciaLote += 1;
+                    detalhe(cnab240::SegmentoW(f));
+                }
+                break;
+            case Detalhe::N:
+                detalhe(cnab240::SegmentoN(f, modalidade));
+                break;
+            case Detalhe::Nenhum:
+                // Blocked by the validation pass; should it be reached, the item
+                // is counted as the layout counts it, with no segment.
+                conta();
+                f.registrosLote += 1;
+                QuantidadeTitulos += 1;
+                break;
+            }
+        }
+
+        controle(cnab240::TrailerLote(f));
+        f.sequenciaLote = 0;
+        f.registrosLote = 1;
+        f.totalLote = 0;
+        form.Q_Lote.Next();
+    }
+
+    controle(cnab240::TrailerArquivo(f));
+}
+
+}  // namespace kovra::remessa

@@ -1,0 +1,77 @@
+// kovra-host as users run it: its command line is a contract.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "support/qt_printers.h"
+
+namespace {
+
+struct HostRun {
+    int code = -1;
+    QStringList lines;  // stdout
+    QString err;
+};
+
+HostRun host(const QStringList& args, const QString& cwd)
+{
+    QProcess p;
+    p.setWorkingDirectory(cwd);
+    p.start(QStringLiteral(KOVRA_HOST_FILE), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    HostRun r;
+    r.code = p.exitCode();
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QList<QJsonObject> json(const HostRun& r)
+{
+    QList<QJsonObject> out;
+    for (const QString& l : r.lines) {
+        QJsonParseError e;
+        const QJsonDocument d = QJsonDocument::fromJson(l.toUtf8(), &e);
+        EXPECT_EQ(e.error, QJsonParseError::NoError) << l.toStdString();
+        out << d.object();
+    }
+    return out;
+}
+
+TEST(HostCli, InitAndDemoOnTheEmbeddedDatabase)
+{
+    QTemporaryDir dir;
+    const HostRun init = host({"init", "--db", "db", "--demo"}, dir.path());
+    ASSERT_EQ(init.code, 0) << init.err.toStdString();
+
+    const HostRun demo = host({"demo", "--db", "db", "--saida", "saida", "--json", "--hoje", "2026-12-15", "--agora",
+                           "09:30:00"},
+                          dir.path());
+    ASSERT_EQ(demo.code, 0) << demo.err.toStdString() << demo.lines.join("\n").toStdString();
+    const QList<QJsonObject> objs = json(demo);
+    QStringList texts;
+    for (const QJsonObject& o : objs)
+        texts << o.value("texto").toString();
+    EXPECT_TRUE(texts.join("\n").contains("Empresa: 1 - ")) << texts.join("\n").toStdString();
+    EXPECT_TRUE(texts.contains("Idioma ativo: 1"));
+}
+
+TEST(HostCli, BadCommandLinesAreRefusedWithPortugueseMessages)
+{
+    QTemporaryDir dir;
+    const HostRun unknown = host({"demo", "--xyz"}, dir.path());
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_TRUE(unknown.err.contains("Opção desconhecida: --xyz"));
+
+    const HostRun noBank = host({"remessa", "--db", "db"}, dir.path());
+    EXPECT_EQ(noBank.code, 1);
+    EXPECT_TRUE(noBank.lines.join("\n").contains("Informe --banco")) << noBank.lines.join("\n").toStdString();
+
+    const HostRun badDate = host({"demo", "--db", "db", "--hoje", "15/12/2026"}, dir.path());
+    EXPECT_EQ(badDate.code, 1);
+    EXPECT_TRUE(badDate.err.contains("Data inválida em --hoje")) << badDate.err.toStdString();
+}
+
+}  // namespace
