@@ -81,10 +81,16 @@ void Exec(QSqlQuery& q, const QString& engineSql, const std::function<QVariant(c
                 sql += t.text;
                 continue;
             }
-            const QVariant v = BindForm(valueOf(t.text.mid(1)));
+            const QVariant original = valueOf(t.text.mid(1));
+            const QVariant v = BindForm(original);
             QSqlField f(QString(), v.isValid() ? v.metaType() : QMetaType(QMetaType::QString));
             f.setValue(v);
-            sql += driver->formatValue(f);
+            // A date goes in typed, so functions overloaded on text and dates
+            // (TO_CHAR) know which one is meant.
+            const bool isDate = !v.isNull() && (original.typeId() == QMetaType::QDate ||
+                                                original.typeId() == QMetaType::QDateTime);
+            sql += isDate ? QStringLiteral("CAST(%1 AS TIMESTAMP)").arg(driver->formatValue(f))
+                          : driver->formatValue(f);
         }
         if (!q.exec(sql)) RaiseDatabaseError(q.lastError(), sql);
         return;
