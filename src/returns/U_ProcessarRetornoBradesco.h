@@ -1,0 +1,50 @@
+#pragma once
+// Bradesco's PagFor return: the remittance's 500-position records sent back with
+// the bank's codes. The header says whether the file confirms schedulings or
+// payments; every line between header and trailer is an item, identified by the
+// own number the generator wrote (item kind letter + item key) or, for tracked
+// titles (modality 30), by the tracking code.
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "kovrabank/host.h"
+#include "returns/retorno.h"
+
+namespace kovra::retorno {
+
+class LeitorBradesco final : public LeitorRetorno {
+public:
+    QString Marcador() const override { return QStringLiteral("/*PRG #7326*/"); }
+    // Refuses a remittance file (header position 106 = "0"); the header's
+    // position 68 is the mode: 1 confirms schedulings, any other digit payments.
+    void DefineModo(TF_Processar_Retorno& form, const QStringList& linhas) override;
+    void Observa(const QString& linha) override;
+    // Every line after the header (the run stops before the trailer).
+    bool Detalhe(const QString& linha) const override;
+    Registro Le(const QString& linha) const override;
+    std::optional<Item> Localiza(TF_Processar_Retorno& form, qint64 sequencial) override;
+    Desfecho Resultado(const Registro& r) const override;
+    bool HabilitaProcessa(const TF_Processar_Retorno& form) const override;
+
+private:
+    // The record Le read last, for the lookup that follows it.
+    struct Atual {
+        QString tipo;        // position 120
+        QString modalidade;  // 264-265
+        QString numeroTitulo;
+        QVariant idModalidade;  // modality 30: found by the tracking code in Le
+    };
+
+    TF_Processar_Retorno* form_ = nullptr;
+    int modo_ = 0;
+    int linha_ = 0;  // lines seen, the header being 1
+    mutable Atual atual_;
+    mutable bool agendamentoRejeitado_ = false;
+};
+
+// The whole run of ex_processar_retorno_bradesco.
+void ProcessarRetornoBradesco(TF_Processar_Retorno& form);
+
+}  // namespace kovra::retorno
