@@ -1,0 +1,816 @@
+// The host side of a remittance: the send-payments form's datasets and the batch
+// import.
+#include "remessa_host.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+#include <sqlite3.h>
+
+#include "hostdb.h"
+#include "remessa_host_bradesco.h"
+#include "kovrabank/db.h"
+#include "kovrabank/error.h"
+#include "remessa_tabelas.h"
+
+namespace kovra::hostdb {
+
+namespace {
+
+// --- the item SQL --------------------------------------------------------------------
+
+// One column of the items: its expression for a title row and for a transfer row.
+struct ColunaItem {
+    QString alias;
+    QString titulo;
+    QString transferencia;
+};
+
+const QString kVazio = QStringLiteral("NULL");
+
+std::vector<ColunaItem> colunasItens(const QString& banco)
+{
+    Q_UNUSED(banco)  // every layout so far reads the same columns
+    std::vector<ColunaItem> c{
+        {"TIPO", "'D'", "'T'"},
+        {"SEQUENCIAL_ITEM_PAGAMENTO", "I.SEQUENCIAL_ITEM_PAGAMENTO", "X.ID_ITEM_PAGAMENTO_TRANSF"},
+        {"SEQUENCIAL_PAGAMENTO", "I.SEQUENCIAL_PAGAMENTO", "X.SEQUENCIAL_PAGAMENTO"},
+        {"SEQUENCIAL_TITULO_PAGAR", "I.SEQUENCIAL_TITULO_PAGAR", "0"},
+        {"ID_TITULO_PAGAR_MODALIDADE", "I.ID_TITULO_PAGAR_MODALIDADE", kVazio},
+        {"CODIGO_FORNECEDOR", "T.CODIGO_FORNECEDOR", kVazio},
+        {"CGC_FORNECEDOR", "F.CGC", "X.CNPJ_FAVORECIDO"},
+        {"TIPO_PESSOA", "F.TIPO_PESSOA", "X.TIPO_PESSOA_FAVORECIDO"},
+        {"RAZAO_SOCIAL_FORNECEDOR", "F.RAZAO_SOCIAL", "X.RAZAO_SOCIAL_FAVORECIDO"},
+        {"ENDERECO_FORNECEDOR", "F.ENDERECO", kVazio},
+        {"BAIRRO_FORNECEDOR", "F.BAIRRO", kVazio},
+        {"CIDADE_FORNECEDOR", "F.CIDADE", kVazio},
+        {"UF_FORNECEDOR", "F.UF", kVazio},
+        {"CEP_FORNECEDOR", "F.CEP", kVazio},
+        {"EMAIL_FORNECEDOR", "F.EMAIL", kVazio},
+        {"FONE_FORNECEDOR", "F.FONE", kVazio},
+        {"MODALIDADE_PAGAMENTO", "M.MODALIDADE_PAGAMENTO", "X.MODALIDADE_PAGAMENTO"},
+        {"FINALIDADE_DOC", "M.FINALIDADE_DOC", "X.FINALIDADE_DOC"},
+        {"COMP_TIPO_SERVICO", "M.COMP_TIPO_SERVICO", "X.COMP_TIPO_SERVICO"},
+        {"CODIGO_COMPENSACAO", "M.CODIGO_COMPENSACAO", "X.CODIGO_COMPENSACAO"},
+        {"TIPO_CONTA", "M.TIPO_CONTA", "X.TIPO_CONTA_DESTINO"},
+        {"TIPO_CONTA_TITULO_PAGAR", "M.TIPO_CONTA_TITULO_PAGAR", "X.TIPO_CONTA_DESTINO"},
+        {"CODIGO_BANCO_FORNECEDOR", "M.CODIGO_BANCO_FORNECEDOR", "X.CODIGO_BANCO_DESTINO"},
+        {"CODIGO_AGENCIA_FORNECEDOR", "M.CODIGO_AGENCIA_FORNECEDOR", "X.CODIGO_AGENCIA_DESTINO"},
+        {"DIGITO_AGENCIA_FORNECEDOR", "M.DIGITO_AGENCIA_FORNECEDOR", "X.DIGITO_AGENCIA_DESTINO"},
+        {"CONTA_CORRENTE", "M.CONTA_CORRENTE", "X.CONTA_CORRENTE_DESTINO"},
+        {"DIGITO_CONTA_CORRENTE", "M.DIGITO_CONTA_CORRENTE", "X.DIGITO_CONTA_DESTINO"},
+        {"CODIGO_ISPB", "M.CODIGO_ISPB", "X.CODIGO_ISPB"},
+        // The payee is the supplier unless the title names another one.
+        {"RAZAO_SOCIAL_FAVORECIDO", "NVL(M.RAZAO_SOCIAL_FAVORECIDO, F.RAZAO_SOCIAL)", "X.RAZAO_SOCIAL_FAVORECIDO"},
+        {"TIPO_PESSOA_FAVORECIDO", "NVL(M.TIPO_PESSOA_FAVORECIDO, F.TIPO_PESSOA)", "X.TIPO_PESSOA_FAVORECIDO"},
+        {"CNPJ_FAVORECIDO", "NVL(M.CNPJ_FAVORECIDO, F.CGC)", "X.CNPJ_FAVORECIDO"},
+        {"VALOR_BRUTO", "I.VALOR", "X.VALOR"},
+        {"RETORNO", "I.RETORNO", "X.RETORNO"},
+        // Dates the layouts read as text.
+        {"DATA_VENCIMENTO_SEM_FORMATO", "TO_CHAR(T.DATA_VENCIMENTO, 'DDMMYYYY')",
+         "TO_CHAR(:DATA_PAGAMENTO, 'DDMMYYYY')"},
+        {"DATA_VENCIMENTO_BOLETO", "TO_CHAR(M.DATA_VENCIMENTO_BOLETO, 'DDMMYYYY')", kVazio},
+        {"DATA_PAGAMENTO_BOLETO", "TO_CHAR(:DATA_PAGAMENTO, 'DDMMYYYY')", "TO_CHAR(:DATA_PAGAMENTO, 'DDMMYYYY')"},
+        // The batch's totals, on every row.
+        {"VALOR_TOTAL",
+         "(SELECT NVL(SUM(I2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I2 "
+         "WHERE I2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
+         "(SELECT NVL(SUM(X2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X2 "
+         "WHERE X2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)",
+         ""},
+        {"QTD_PAGAMENTOS",
+         "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I3 "
+         "WHERE I3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
+         "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X3 "
+         "WHERE X3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)",
+         ""},
+    };
+    for (ColunaItem& col : c)
+        if (col.transferencia.isEmpty())
+            col.transferencia = col.titulo;  // the same for both kinds of row
+
+    // Every other column of the title and of its modality, by its own name.
+    QSet<QString> usados;
+    for (const ColunaItem& col : c)
+        usados << col.alias;
+    auto acrescenta = [&](const char* tabela, const QString& apelido) {
+        for (const remessa::Coluna& col : remessa::TabelaPorNome(QLatin1String(tabela)).colunas) {
+            const QString nome = QLatin1String(col.nome);
+            if (usados.contains(nome))
+                continue;
+            usados << nome;
+            c.push_back({nome, apelido + QLatin1Char('.') + nome, kVazio});
+        }
+    };
+    acrescenta("KOVRA_FIN.TITULO_PAGAR", QStringLiteral("T"));
+    acrescenta("KOVRA_FIN.TITULO_PAGAR_MODALIDADE", QStringLiteral("M"));
+    return c;
+}
+
+// Quiet about the alias word when expression and alias coincide.
+QString selecao(const std::vector<ColunaItem>& cols, bool titulo)
+{
+    QStringList partes;
+    for (const ColunaItem& c : cols)
+        partes << QStringLiteral("       %1 AS %2").arg(titulo ? c.titulo : c.transferencia, c.alias);
+    return partes.join(QStringLiteral(",\n"));
+}
+
+}  // namespace
+
+QString SqlArquivo(const QString& banco)
+{
+    // Layouts that read other columns, or the same in other forms, have their own.
+    if (banco.trimmed().compare(QLatin1String("bradesco"), Qt::CaseInsensitive) == 0)
+        return SqlArquivoBradesco();
+    const auto cols = colunasItens(banco.trimmed().toLower());
+    QStringList s;
+    s << QStringLiteral("SELECT * FROM (");
+    s << QStringLiteral("SELECT") << selecao(cols, true);
+    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I");
+    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR");
+    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE");
+    s << QStringLiteral("  LEFT JOIN KOVRA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR");
+    s << QStringLiteral(" WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
+    s << QStringLiteral("UNION ALL");
+    s << QStringLiteral("SELECT") << selecao(cols, false);
+    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X");
+    s << QStringLiteral(" WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
+    s << QStringLiteral(" ORDER BY TIPO, SEQUENCIAL_ITEM_PAGAMENTO");
+    s << QStringLiteral(") V ");
+    return s.join(QLatin1Char('\n'));
+}
+
+QString SqlPagamento()
+{
+    return QStringLiteral(
+        "SELECT V.*, TO_CHAR(V.DATA_PAGAMENTO, 'YYYYMMDD') AS DATA_PAGAMENTO_ARQUIVO\n"
+        "  FROM KOVRA_FIN.V_PAGAMENTO_ELETRONICO V\n"
+        " WHERE V.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
+}
+
+QString SqlParametro()
+{
+    return QStringLiteral(
+        "SELECT R.*, C.CODIGO_BANCO, C.CODIGO_AGENCIA, C.DIGITO_AGENCIA, C.NUMERO_CONTA, C.DIGITO_CONTA,\n"
+        "       B.NOME_BANCO AS BANCO, B.LEIAUTE_PAGFOR, B.VERSAO_LEIAUTE_ARQUIVO_PAGFOR,\n"
+        "       B.DENSIDADE_GRAVACAO_PAGFOR\n"
+        "  FROM KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO R\n"
+        "  JOIN KOVRA_FIN.CONTA_CORRENTE C ON C.SEQUENCIAL_CONTA_CORRENTE = R.SEQUENCIAL_CONTA_CORRENTE\n"
+        "  LEFT JOIN KOVRA_FIN.BANCO B ON B.CODIGO_BANCO = C.CODIGO_BANCO\n"
+        " WHERE R.SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL_CONTA_CORRENTE");
+}
+
+QString SqlRemessa()
+{
+    // One more than the largest number ending a file name of that payment date;
+    // 0 when no batch of that date has a file yet.
+    return QStringLiteral(
+        "SELECT NVL(MAX(CAST(SUBSTR(NOME_ARQUIVO, LENGTH(NOME_ARQUIVO) - 1, 2) AS INTEGER)) + 1, 0) AS REMESSA\n"
+        "  FROM KOVRA_FIN.PAGAMENTO_ELETRONICO\n"
+        " WHERE TRUNC(DATA_PAGAMENTO) = TRUNC(:data)\n"
+        "   AND NOME_ARQUIVO IS NOT NULL");
+}
+
+QString SqlLote()
+{
+    return QStringLiteral(
+        "SELECT ROWNUM AS NUMERO_LOTE, L.FINALIDADE_DOC, L.MODALIDADE_PAGAMENTO,\n"
+        "       COUNT(*) OVER () AS QTDE_LOTES\n"
+        "  FROM (SELECT DISTINCT P.FINALIDADE_DOC, P.MODALIDADE_PAGAMENTO\n"
+        "          FROM (SELECT M.FINALIDADE_DOC, M.MODALIDADE_PAGAMENTO\n"
+        "                  FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I\n"
+        "                  JOIN KOVRA_FIN.TITULO_PAGAR_MODALIDADE M\n"
+        "                    ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE\n"
+        "                 WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO\n"
+        "                UNION ALL\n"
+        "                SELECT X.FINALIDADE_DOC, X.MODALIDADE_PAGAMENTO\n"
+        "                  FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X\n"
+        "                 WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) P\n"
+        "         WHERE LENGTH(TRIM(P.FINALIDADE_DOC)) > 0\n"
+        "         ORDER BY P.MODALIDADE_PAGAMENTO, P.FINALIDADE_DOC) L");
+}
+
+void PreparaFormRemessa(TF_Enviar_Pagamento_Banco& form, const QString& banco, qint64 sequencialPagamento)
+{
+    if (db::Database* database = db::Database::Find(QStringLiteral("Data_Base")))
+        GaranteToChar(database->Handle());
+
+    form.Q_Pagamento.Close();
+    form.Q_Pagamento.SetSQL(SqlPagamento());
+    form.Q_Pagamento.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).SetAsInteger(sequencialPagamento);
+    form.Q_Pagamento.Open();
+    if (form.Q_Pagamento.IsEmpty())
+        throw Error(QStringLiteral("Pagamento eletrônico %1 não encontrado.").arg(sequencialPagamento));
+    const QVariant conta = form.Q_Pagamento.FieldByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).Value();
+    const QVariant data = form.Q_Pagamento.FieldByName(QStringLiteral("DATA_PAGAMENTO")).Value();
+
+    form.Q_Parametro.Close();
+    form.Q_Parametro.SetSQL(SqlParametro());
+    form.Q_Parametro.ParamByName(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).SetValue(conta);
+    form.Q_Parametro.Open();
+
+    form.sSQLArquivo = SqlArquivo(banco);
+    form.Q_Arquivo.Close();
+    form.Q_Arquivo.SetSQL(form.sSQLArquivo);
+    form.Q_Arquivo.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).SetAsInteger(sequencialPagamento);
+    form.Q_Arquivo.ParamByName(QStringLiteral("DATA_PAGAMENTO")).SetValue(data);
+    form.Q_Arquivo.Open();
+
+    form.Q_Remessa.Close();
+    form.Q_Remessa.SetSQL(SqlRemessa());
+    form.Q_Remessa.ParamByName(QStringLiteral("data")).SetValue(data);
+    form.Q_Remessa.Open();
+
+    form.Q_Lote.Close();
+    form.Q_Lote.SetSQL(SqlLote());
+    form.Q_Lote.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).SetAsInteger(sequencialPagamento);
+    form.Q_Lote.Open();
+}
+
+void LimpaLogRemessa(const QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("DELETE FROM KOVRA_FIN.LOG_REMESSA_PAGFOR")))
+        throw DatabaseError(QStringLiteral("Não foi possível limpar o log da remessa."), q.lastError().text());
+}
+
+// --- TO_CHAR on the embedded engine ------------------------------------------------------
+
+namespace {
+
+QString textoDe(sqlite3_value* v)
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
+}
+
+// Oracle date format elements: YYYY, RRRR, YY, MM, DD, HH24, HH, MI, SS; anything
+// else is copied.
+QString formataData(const QDateTime& d, const QString& formato)
+{
+    static const QList<QPair<QString, QString>> elementos{
+        {QStringLiteral("YYYY"), QStringLiteral("yyyy")}, {QStringLiteral("RRRR"), QStringLiteral("yyyy")},
+        {QStringLiteral("HH24"), QStringLiteral("HH")},   {QStringLiteral("YY"), QStringLiteral("yy")},
+        {QStringLiteral("MM"), QStringLiteral("MM")},     {QStringLiteral("DD"), QStringLiteral("dd")},
+        {QStringLiteral("HH"), QStringLiteral("hh")},     {QStringLiteral("MI"), QStringLiteral("mm")},
+        {QStringLiteral("SS"), QStringLiteral("ss")}};
+    QString out;
+    const QString f = formato.toUpper();
+    for (int i = 0; i < f.size();) {
+        bool achou = false;
+        for (const auto& [oracle, qt] : elementos) {
+            if (f.mid(i, oracle.size()) == oracle) {
+                out += d.toString(qt);
+                i += int(oracle.size());
+                achou = true;
+                break;
+            }
+        }
+        if (!achou)
+            out += formato.at(i++);
+    }
+    return out;
+}
+
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int tipo = sqlite3_value_type(argv[0]);
+    if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT || argc < 2) {
+        const QByteArray t = textoDe(argv[0]).toUtf8();
+        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const auto data = ParseStoredDate(textoDe(argv[0]).trimmed());
+    if (!data) {
+        const QByteArray erro = QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected")
+                                    .toUtf8();
+        sqlite3_result_error(ctx, erro.constData(), int(erro.size()));
+        return;
+    }
+    const QByteArray t = formataData(*data, textoDe(argv[1])).toUtf8();
+    sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+}  // namespace
+
+void GaranteToChar(const QSqlDatabase& db)
+{
+    if (!db.isOpen() || !db.driver())
+        return;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT to_char('2000-01-02', 'DDMMYYYY')")) && probe.next() &&
+            probe.value(0).toString() == QLatin1String("02012000"))
+            return;
+    }
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h)
+        return;
+    for (int args : {1, 2})
+        sqlite3_create_function_v2(h, "to_char", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnToChar,
+                                   nullptr, nullptr, nullptr);
+}
+
+// --- the batch import ------------------------------------------------------------------
+
+namespace {
+
+using remessa::Coluna;
+using remessa::Tabela;
+using remessa::Tipo;
+
+// A JSON object with its keys in upper case, and where it came from (for messages).
+struct Fonte {
+    QString onde;  // "pagamento", "parametro", "item 3"
+    QMap<QString, QJsonValue> campos;
+
+    bool tem(const QString& campo) const { return campos.contains(campo.toUpper()); }
+    QJsonValue valor(const QString& campo) const { return campos.value(campo.toUpper()); }
+};
+
+Fonte fonteDe(const QJsonObject& obj, const QString& onde)
+{
+    Fonte f;
+    f.onde = onde;
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        f.campos.insert(it.key().trimmed().toUpper(), it.value());
+    return f;
+}
+
+[[noreturn]] void falha(const QString& texto)
+{
+    throw Error(QStringLiteral("Lote inválido: ") + texto);
+}
+
+QString mostra(const QJsonValue& v)
+{
+    if (v.isString())
+        return v.toString();
+    QJsonArray a{v};
+    QString t = QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    return t.mid(1, t.size() - 2);
+}
+
+QVariant numeroDe(const QJsonValue& v, const Fonte& f, const QString& campo)
+{
+    if (v.isNull() || v.isUndefined())
+        return {};
+    if (v.isBool())
+        return qint64(v.toBool() ? 1 : 0);
+    double d = 0;
+    if (v.isDouble()) {
+        d = v.toDouble();
+    } else if (v.isString()) {
+        QString t = v.toString().trimmed();
+        if (t.isEmpty())
+            return {};
+        if (!t.contains(QLatin1Char('.')))
+            t.replace(QLatin1Char(','), QLatin1Char('.'));
+        static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+        if (!numero.match(t).hasMatch())
+            falha(QStringLiteral("em %1, o campo %2 deve ser um número (valor \"%3\").").arg(f.onde, campo.toLower(), v.toString()));
+        d = t.toDouble();
+    } else {
+        falha(QStringLiteral("em %1, o campo %2 deve ser um número (valor %3).").arg(f.onde, campo.toLower(), mostra(v)));
+    }
+    if (!std::isfinite(d))
+        falha(QStringLiteral("em %1, o campo %2 deve ser um número finito.").arg(f.onde, campo.toLower()));
+    if (d == std::floor(d) && std::fabs(d) < 9e15)
+        return qint64(d);
+    return d;
+}
+
+QVariant textoDeJson(const QJsonValue& v, const Fonte& f, const QString& campo)
+{
+    if (v.isNull() || v.isUndefined())
+        return {};
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::fabs(d) < 9e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    falha(QStringLiteral("em %1, o campo %2 deve ser um texto (valor %3).").arg(f.onde, campo.toLower(), mostra(v)));
+}
+
+QVariant dataDe(const QJsonValue& v, const Fonte& f, const QString& campo)
+{
+    if (v.isNull() || v.isUndefined())
+        return {};
+    const QString t = v.isString() ? v.toString().trimmed() : QString();
+    if (v.isString() && t.isEmpty())
+        return {};
+    static const QRegularExpression formato(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T](\\d{2}):(\\d{2})(?::(\\d{2}))?)?$"));
+    const auto m = formato.match(t);
+    if (m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        const QTime h = m.captured(4).isEmpty()
+                            ? QTime(0, 0)
+                            : QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+        if (d.isValid() && h.isValid())
+            return QDateTime(d, h);
+    }
+    falha(QStringLiteral("em %1, o campo %2 deve ser uma data AAAA-MM-DD (valor %3).")
+              .arg(f.onde, campo.toLower(), v.isString() ? QStringLiteral("\"") + t + QLatin1Char('"') : mostra(v)));
+}
+
+QVariant converte(const Coluna& c, const QJsonValue& v, const Fonte& f, const QString& campo)
+{
+    switch (c.tipo) {
+    case Tipo::Numero:
+        return numeroDe(v, f, campo);
+    case Tipo::Texto:
+        return textoDeJson(v, f, campo);
+    case Tipo::Data:
+        return dataDe(v, f, campo);
+    }
+    return {};
+}
+
+// The values of one table row: only the columns the file gives (a value may be
+// null). Missing columns are null on a new row.
+using Linha = QMap<QString, QVariant>;
+
+// Fills the columns of `tabela` from the sources, in order of preference; a column
+// may be found under other names (`outros`: column -> names in the file).
+Linha linhaDe(const Tabela& tabela, const QList<const Fonte*>& fontes,
+              const QMap<QString, QStringList>& outros = {}, const QSet<QString>& ignora = {})
+{
+    Linha l;
+    for (const Coluna& c : tabela.colunas) {
+        const QString nome = QLatin1String(c.nome);
+        if (ignora.contains(nome))
+            continue;
+        QStringList nomes = outros.value(nome);
+        if (!outros.contains(nome) || nomes.isEmpty())
+            nomes.prepend(nome);
+        bool achou = false;
+        for (const QString& n : nomes) {
+            for (const Fonte* f : fontes) {
+                if (!f->tem(n))
+                    continue;
+                l.insert(nome, converte(c, f->valor(n), *f, n));
+                achou = true;
+                break;
+            }
+            if (achou)
+                break;
+        }
+    }
+    return l;
+}
+
+// Later values complete earlier ones (a null never erases a value).
+void junta(Linha& destino, const Linha& origem)
+{
+    for (auto it = origem.begin(); it != origem.end(); ++it)
+        if (!it.value().isNull() || !destino.contains(it.key()))
+            destino.insert(it.key(), it.value());
+}
+
+qint64 chaveDe(const Linha& l, const char* coluna)
+{
+    const QVariant v = l.value(QLatin1String(coluna));
+    return v.isNull() ? 0 : v.toLongLong();
+}
+
+struct ItemLote {
+    bool titulo = true;
+    Fonte fonte;
+    Linha fornecedor, tituloPagar, modalidade, item;  // titles
+    Linha transferencia;                              // transfers
+};
+
+class Gravador {
+public:
+    explicit Gravador(QSqlDatabase db) : db_(std::move(db))
+    {
+        sqlite_ = db_.driver() && QByteArray(db_.driver()->handle().typeName()) == "sqlite3*";
+    }
+
+    QVariant vinculo(const QVariant& v) const
+    {
+        if (v.typeId() == QMetaType::QDateTime && sqlite_)
+            return StoredDateText(v.toDateTime());
+        return v;
+    }
+
+    QSqlQuery executa(const QString& sql, const QVariantList& valores) const
+    {
+        QSqlQuery q(db_);
+        if (!q.prepare(sql))
+            throw DatabaseError(QStringLiteral("Não foi possível importar o lote."), q.lastError().text() + QStringLiteral("\n") + sql);
+        for (const QVariant& v : valores)
+            q.addBindValue(vinculo(v));
+        if (!q.exec())
+            throw DatabaseError(QStringLiteral("Não foi possível importar o lote."), q.lastError().text() + QStringLiteral("\n") + sql);
+        return q;
+    }
+
+    bool existe(const Tabela& t, const QString& chave, const QVariant& valor) const
+    {
+        QSqlQuery q = executa(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(QLatin1String(t.nome), chave), {valor});
+        return q.next();
+    }
+
+    qint64 proximaChave(const Tabela& t, const QString& chave) const
+    {
+        QSqlQuery q = executa(QStringLiteral("SELECT MAX(%2) FROM %1").arg(QLatin1String(t.nome), chave), {});
+        return q.next() ? q.value(0).toLongLong() + 1 : 1;
+    }
+
+    // Writes the row under key `chave`. Completa: an existing row keeps the
+    // columns the row does not give; otherwise the row is replaced whole.
+    void grava(const Tabela& t, const QString& chave, const Linha& l, bool completa) const
+    {
+        const QVariant valorChave = l.value(chave);
+        const bool ja = existe(t, chave, valorChave);
+        if (ja && completa) {
+            QStringList sets;
+            QVariantList valores;
+            for (auto it = l.begin(); it != l.end(); ++it) {
+                if (it.key() == chave)
+                    continue;
+                sets << it.key() + QStringLiteral(" = ?");
+                valores << it.value();
+            }
+            if (sets.isEmpty())
+                return;
+            valores << valorChave;
+            executa(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                        .arg(QLatin1String(t.nome), sets.join(QStringLiteral(", ")), chave),
+                    valores);
+            return;
+        }
+        if (ja)
+            executa(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(QLatin1String(t.nome), chave), {valorChave});
+        insere(t, l);
+    }
+
+    void insere(const Tabela& t, const Linha& l) const
+    {
+        QStringList cols;
+        QStringList marcas;
+        QVariantList valores;
+        for (auto it = l.begin(); it != l.end(); ++it) {
+            cols << it.key();
+            marcas << QStringLiteral("?");
+            valores << it.value();
+        }
+        executa(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(QLatin1String(t.nome), cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                valores);
+    }
+
+private:
+    QSqlDatabase db_;
+    bool sqlite_ = false;
+};
+
+const Tabela& tab(const char* nome)
+{
+    return remessa::TabelaPorNome(QLatin1String(nome));
+}
+
+QJsonValue chaveJson(const QJsonObject& obj, const QString& nome)
+{
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (it.key().trimmed().compare(nome, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return QJsonValue(QJsonValue::Undefined);
+}
+
+}  // namespace
+
+qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
+{
+    if (!db.isOpen())
+        throw Error(QStringLiteral("O banco de dados não está aberto."));
+
+    // 1. Read and check everything before writing anything.
+    const QJsonValue jp = chaveJson(lote, QStringLiteral("pagamento"));
+    const QJsonValue jr = chaveJson(lote, QStringLiteral("parametro"));
+    const QJsonValue ji = chaveJson(lote, QStringLiteral("itens"));
+    if (!jp.isObject())
+        falha(QStringLiteral("falta o objeto \"pagamento\"."));
+    if (!jr.isObject())
+        falha(QStringLiteral("falta o objeto \"parametro\"."));
+    if (!ji.isArray())
+        falha(QStringLiteral("falta a lista \"itens\"."));
+    const Fonte pagamento = fonteDe(jp.toObject(), QStringLiteral("pagamento"));
+    const Fonte parametro = fonteDe(jr.toObject(), QStringLiteral("parametro"));
+
+    const Tabela& tBanco = tab("KOVRA_FIN.BANCO");
+    const Tabela& tConta = tab("KOVRA_FIN.CONTA_CORRENTE");
+    const Tabela& tParametro = tab("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+    const Tabela& tPagamento = tab("KOVRA_FIN.PAGAMENTO_ELETRONICO");
+    const Tabela& tFornecedor = tab("KOVRA_MAT.FORNECEDOR");
+    const Tabela& tTitulo = tab("KOVRA_FIN.TITULO_PAGAR");
+    const Tabela& tModalidade = tab("KOVRA_FIN.TITULO_PAGAR_MODALIDADE");
+    const Tabela& tItem = tab("KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO");
+    const Tabela& tTransf = tab("KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA");
+
+    const QList<const Fonte*> conta{&parametro, &pagamento};
+    const Linha banco = linhaDe(tBanco, conta, {{QStringLiteral("NOME_BANCO"), {QStringLiteral("BANCO"), QStringLiteral("NOME_BANCO")}}});
+    Linha contaCorrente = linhaDe(tConta, conta);
+    Linha linhaParametro = linhaDe(tParametro, conta);
+    Linha linhaPagamento = linhaDe(tPagamento, {&pagamento, &parametro}, {},
+                                   {QStringLiteral("NOME_ARQUIVO"), QStringLiteral("SITUACAO")});
+    // The state of the batch as the file gives it (only from "pagamento").
+    for (const char* c : {"NOME_ARQUIVO", "SITUACAO"}) {
+        const QString nome = QLatin1String(c);
+        if (pagamento.tem(nome))
+            linhaPagamento.insert(nome, textoDeJson(pagamento.valor(nome), pagamento, nome));
+    }
+
+    if (banco.value(QStringLiteral("CODIGO_BANCO")).isNull())
+        falha(QStringLiteral("informe codigo_banco em \"pagamento\" ou \"parametro\"."));
+    if (contaCorrente.value(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).isNull())
+        falha(QStringLiteral("informe sequencial_conta_corrente em \"pagamento\" ou \"parametro\"."));
+    if (linhaPagamento.value(QStringLiteral("DATA_PAGAMENTO")).isNull())
+        falha(QStringLiteral("informe data_pagamento em \"pagamento\" (AAAA-MM-DD)."));
+
+    const QMap<QString, QStringList> nomesFornecedor{
+        {QStringLiteral("RAZAO_SOCIAL"), {QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), QStringLiteral("RAZAO_SOCIAL_FAVORECIDO")}},
+        {QStringLiteral("TIPO_PESSOA"), {QStringLiteral("TIPO_PESSOA"), QStringLiteral("TIPO_PESSOA_FAVORECIDO")}},
+        {QStringLiteral("CGC"), {QStringLiteral("CGC_FORNECEDOR"), QStringLiteral("CGC")}},
+        {QStringLiteral("ENDERECO"), {QStringLiteral("ENDERECO_FORNECEDOR")}},
+        {QStringLiteral("BAIRRO"), {QStringLiteral("BAIRRO_FORNECEDOR")}},
+        {QStringLiteral("CIDADE"), {QStringLiteral("CIDADE_FORNECEDOR")}},
+        {QStringLiteral("UF"), {QStringLiteral("UF_FORNECEDOR")}},
+        {QStringLiteral("CEP"), {QStringLiteral("CEP_FORNECEDOR")}},
+        {QStringLiteral("EMAIL"), {QStringLiteral("EMAIL_FORNECEDOR")}},
+        {QStringLiteral("FONE"), {QStringLiteral("FONE_FORNECEDOR")}},
+    };
+    const QMap<QString, QStringList> nomesTitulo{
+        {QStringLiteral("VALOR_TITULO"), {QStringLiteral("VALOR_TITULO"), QStringLiteral("VALOR_BRUTO")}},
+    };
+    const QMap<QString, QStringList> nomesItem{
+        {QStringLiteral("VALOR"), {QStringLiteral("VALOR_BRUTO"), QStringLiteral("VALOR")}},
+    };
+    const QMap<QString, QStringList> nomesTransferencia{
+        {QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF"), {QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO"), QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF")}},
+        {QStringLiteral("CODIGO_BANCO_DESTINO"), {QStringLiteral("CODIGO_BANCO_FORNECEDOR"), QStringLiteral("CODIGO_BANCO_DESTINO")}},
+        {QStringLiteral("CODIGO_AGENCIA_DESTINO"), {QStringLiteral("CODIGO_AGENCIA_FORNECEDOR"), QStringLiteral("CODIGO_AGENCIA_DESTINO")}},
+        {QStringLiteral("DIGITO_AGENCIA_DESTINO"), {QStringLiteral("DIGITO_AGENCIA_FORNECEDOR"), QStringLiteral("DIGITO_AGENCIA_DESTINO")}},
+        {QStringLiteral("CONTA_CORRENTE_DESTINO"), {QStringLiteral("CONTA_CORRENTE"), QStringLiteral("CONTA_CORRENTE_DESTINO")}},
+        {QStringLiteral("DIGITO_CONTA_DESTINO"), {QStringLiteral("DIGITO_CONTA_CORRENTE"), QStringLiteral("DIGITO_CONTA_DESTINO")}},
+        {QStringLiteral("TIPO_CONTA_DESTINO"), {QStringLiteral("TIPO_CONTA"), QStringLiteral("TIPO_CONTA_DESTINO")}},
+        {QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"), {QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")}},
+        {QStringLiteral("CNPJ_FAVORECIDO"), {QStringLiteral("CNPJ_FAVORECIDO"), QStringLiteral("CGC_FORNECEDOR")}},
+        {QStringLiteral("TIPO_PESSOA_FAVORECIDO"), {QStringLiteral("TIPO_PESSOA_FAVORECIDO"), QStringLiteral("TIPO_PESSOA")}},
+        {QStringLiteral("VALOR"), {QStringLiteral("VALOR_BRUTO"), QStringLiteral("VALOR")}},
+    };
+    // Keys that belong to the batch, not to the file's item.
+    const QSet<QString> chavesDoLote{QStringLiteral("SEQUENCIAL_PAGAMENTO")};
+
+    std::vector<ItemLote> itens;
+    const QJsonArray lista = ji.toArray();
+    for (int i = 0; i < lista.size(); ++i) {
+        const QString onde = QStringLiteral("item %1").arg(i + 1);
+        if (!lista.at(i).isObject())
+            falha(QStringLiteral("o %1 de \"itens\" não é um objeto.").arg(onde));
+        ItemLote it;
+        it.fonte = fonteDe(lista.at(i).toObject(), onde);
+        const QString tipo = it.fonte.valor(QStringLiteral("TIPO")).toString().trimmed().toUpper();
+        if (tipo != QLatin1String("D") && tipo != QLatin1String("T"))
+            falha(QStringLiteral("no %1, o campo tipo deve ser \"D\" (título) ou \"T\" (transferência).").arg(onde));
+        it.titulo = tipo == QLatin1String("D");
+        const QList<const Fonte*> f{&it.fonte};
+        if (it.titulo) {
+            it.fornecedor = linhaDe(tFornecedor, f, nomesFornecedor);
+            it.tituloPagar = linhaDe(tTitulo, f, nomesTitulo);
+            it.modalidade = linhaDe(tModalidade, f);
+            it.item = linhaDe(tItem, f, nomesItem, chavesDoLote);
+            if (it.fornecedor.value(QStringLiteral("CODIGO_FORNECEDOR")).isNull())
+                it.fornecedor.clear();
+        } else {
+            it.transferencia = linhaDe(tTransf, f, nomesTransferencia, chavesDoLote);
+        }
+        itens.push_back(std::move(it));
+    }
+
+    // 2. Write, all or nothing.
+    const bool propria = db.transaction();
+    QSqlQuery(db).exec(QStringLiteral("SAVEPOINT kovra_importa_lote"));
+    const Gravador g(db);
+    try {
+        g.grava(tBanco, QStringLiteral("CODIGO_BANCO"), banco, true);
+        contaCorrente.insert(QStringLiteral("CODIGO_BANCO"), banco.value(QStringLiteral("CODIGO_BANCO")));
+        g.grava(tConta, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), contaCorrente, true);
+        g.grava(tParametro, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), linhaParametro, true);
+
+        qint64 lotePagamento = chaveDe(linhaPagamento, "SEQUENCIAL_PAGAMENTO");
+        if (lotePagamento <= 0)
+            lotePagamento = g.proximaChave(tPagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"));
+        linhaPagamento.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
+        // A batch imported again is replaced with its items.
+        g.executa(QStringLiteral("DELETE FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = ?"), {lotePagamento});
+        g.executa(QStringLiteral("DELETE FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE SEQUENCIAL_PAGAMENTO = ?"), {lotePagamento});
+        g.grava(tPagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"), linhaPagamento, false);
+
+        // Suppliers and titles named by several items are written once, with what
+        // all of them give.
+        QMap<qint64, Linha> fornecedores;
+        QMap<qint64, Linha> titulos;
+        for (const ItemLote& it : itens) {
+            if (!it.titulo)
+                continue;
+            if (!it.fornecedor.isEmpty())
+                junta(fornecedores[chaveDe(it.fornecedor, "CODIGO_FORNECEDOR")], it.fornecedor);
+            if (const qint64 t = chaveDe(it.tituloPagar, "SEQUENCIAL_TITULO_PAGAR"); t > 0)
+                junta(titulos[t], it.tituloPagar);
+        }
+        for (auto it = fornecedores.begin(); it != fornecedores.end(); ++it)
+            g.grava(tFornecedor, QStringLiteral("CODIGO_FORNECEDOR"), it.value(), true);
+        for (auto it = titulos.begin(); it != titulos.end(); ++it)
+            g.grava(tTitulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), it.value(), false);
+
+        for (ItemLote& it : itens) {
+            if (!it.titulo) {
+                Linha& x = it.transferencia;
+                x.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
+                if (chaveDe(x, "ID_ITEM_PAGAMENTO_TRANSF") <= 0)
+                    x.insert(QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF"),
+                             g.proximaChave(tTransf, QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF")));
+                g.grava(tTransf, QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF"), x, false);
+                continue;
+            }
+            qint64 titulo = chaveDe(it.tituloPagar, "SEQUENCIAL_TITULO_PAGAR");
+            if (titulo <= 0) {
+                titulo = g.proximaChave(tTitulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+                it.tituloPagar.insert(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo);
+                g.grava(tTitulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), it.tituloPagar, false);
+            }
+            it.modalidade.insert(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo);
+            qint64 modalidade = chaveDe(it.modalidade, "ID_TITULO_PAGAR_MODALIDADE");
+            if (modalidade <= 0) {
+                modalidade = g.proximaChave(tModalidade, QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"));
+                it.modalidade.insert(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), modalidade);
+            }
+            g.grava(tModalidade, QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), it.modalidade, false);
+
+            Linha& item = it.item;
+            item.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
+            item.insert(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo);
+            item.insert(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), modalidade);
+            if (chaveDe(item, "SEQUENCIAL_ITEM_PAGAMENTO") <= 0)
+                item.insert(QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO"),
+                            g.proximaChave(tItem, QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO")));
+            g.grava(tItem, QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO"), item, false);
+        }
+
+        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT kovra_importa_lote"));
+        if (propria && !db.commit())
+            throw DatabaseError(QStringLiteral("Não foi possível importar o lote."), db.lastError().text());
+        return lotePagamento;
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK TO SAVEPOINT kovra_importa_lote"));
+        QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT kovra_importa_lote"));
+        if (propria)
+            db.rollback();
+        throw;
+    }
+}
+
+qint64 ImportaLoteArquivo(QSqlDatabase db, const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Não foi possível abrir o arquivo de lote ") + caminho + QLatin1Char('.'),
+                    f.errorString());
+    QJsonParseError erro{};
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &erro);
+    if (erro.error != QJsonParseError::NoError)
+        throw Error(QStringLiteral("O arquivo de lote %1 não é um JSON válido: %2 (posição %3).")
+                        .arg(caminho, erro.errorString())
+                        .arg(erro.offset));
+    if (!doc.isObject())
+        throw Error(QStringLiteral("O arquivo de lote %1 deve conter um objeto JSON.").arg(caminho));
+    return ImportaLote(db, doc.object());
+}
+
+}  // namespace kovra::hostdb

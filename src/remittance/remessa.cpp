@@ -1,0 +1,553 @@
+// The shared remittance run and its final check of the written file.
+#include "remessa.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
+
+#include "kovrabank/clock.h"
+#include "kovrabank/datamodule.h"
+#include "kovrabank/error.h"
+#include "kovrabank/text.h"
+#include "kovrabank/ui.h"
+#include "relatorio_log_remessa.h"
+
+namespace kovra::remessa {
+
+ArquivoTexto ArquivoRemessa;
+double QuantidadeTitulos = 0;
+bool ErroRemessa = false;
+
+void GravaLogRemessa(const QString& mensagem, const QVariant& codigoFornecedor,
+                     const QVariant& sequencialTitulo)
+{
+    db::Query q;
+    q.SQLAdd(QStringLiteral("Begin "));
+    q.SQLAdd(QStringLiteral("INSERT INTO KOVRA_FIN.LOG_REMESSA_PAGFOR(SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO) "));
+    q.SQLAdd(QStringLiteral(" VALUES (:SEQUENCIAL, :CODIGO, :MENSAGEM); "));
+    q.SQLAdd(QStringLiteral(" COMMIT; "));
+    q.SQLAdd(QStringLiteral("End; "));
+    q.ParamByName(QStringLiteral("sequencial")).SetValue(sequencialTitulo);
+    q.ParamByName(QStringLiteral("codigo")).SetValue(codigoFornecedor);
+    q.ParamByName(QStringLiteral("mensagem")).SetAsString(mensagem);
+    q.ExecSQL();
+}
+
+void Contexto::Log(const QString& mensagem) const
+{
+    db::Query& arq = form.Q_Arquivo;
+    GravaLogRemessa(mensagem, arq.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value(),
+                    arq.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).Value());
+}
+
+double GeradorBanco::ValorTotalPagamento(Contexto& ctx) const
+{
+    if (ctx.form.Q_Arquivo.IsEmpty())
+        return 0;
+    return ctx.form.Q_Arquivo.FieldByName(QStringLiteral("VALOR_TOTAL")).AsFloat();
+}
+
+void GeradorBanco::ValidaModalidade(Contexto& ctx) const
+{
+    if (Trim(ctx.form.Q_Arquivo.FieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).AsString()).isEmpty())
+        ctx.Log(QStringLiteral("Modalidade de pagamento inválida ou não preenchida!"));
+}
+
+// --- the final check ------------------------------------------------------------------
+
+namespace {
+
+const QString kLinhasFaltando = QStringLiteral("Faltando linhas no arquivo, tente gerá-lo novamente!");
+const QString kSemTrailler = QStringLiteral(
+    "Problemas com o final do arquivo, faltando o registro Trailler! Tente gerá-lo novamente!");
+const QString kHeaderArquivo = QStringLiteral("Problemas com o Header do arquivo, tente gerá-lo novamente!");
+
+// The rows of the check's tables that a bank falls under.
+enum class Familia {
+    Cnab240,     // 1; 237 with "CNAB 240"; 341; 356; 399 (header, trailer, quantity)
+    Bradesco500, // 237 with "CNAB 500" (PagFor)
+    Unibanco,    // 409
+    Citibank,    // 745
+    Outros       // line lengths and amount only
+};
+
+Familia familiaDe(int banco, const QString& leiaute)
+{
+    switch (banco) {
+    case 1:
+    case 341:
+    case 356:
+    case 399:
+        return Familia::Cnab240;
+    case 237:
+        if (leiaute == QLatin1String("CNAB 240"))
+            return Familia::Cnab240;
+        if (leiaute == QLatin1String("CNAB 500"))
+            return Familia::Bradesco500;
+        return Familia::Outros;
+    case 409:
+        return Familia::Unibanco;
+    case 745:
+        return Familia::Citibank;
+    default:
+        return Familia::Outros;
+    }
+}
+
+// Characters `inicio`..`inicio+tamanho-1` (1-based) read as an integer. A short
+// line or a non-digit gives nothing: the comparison then fails.
+std::optional<qint64> numero(const QString& linha, int inicio, int tamanho)
+{
+    bool ok = false;
+    const qint64 v = StrToIntDef(Copy(linha, inicio, tamanho), 0, &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+bool igual(const QString& linha, int inicio, int tamanho, qint64 esperado)
+{
+    const auto v = numero(linha, inicio, tamanho);
+    return v && *v == esperado;
+}
+
+void aviso(const QString& texto)
+{
+    ErroRemessa = true;
+    ui::Current().Message(texto, ui::Icon::Information);
+}
+
+QString leiauteDe(TF_Enviar_Pagamento_Banco& form)
+{
+    return Trim(form.Q_Pagamento.FieldByName(QStringLiteral("LEIAUTE_PAGFOR")).AsString()).toUpper();
+}
+
+}  // namespace
+
+int TamanhoEsperadoLinha(int codigoBanco, const QString& leiaute, const QString& linha)
+{
+    const QString l = Trim(leiaute).toUpper();
+    switch (codigoBanco) {
+    case 1:
+    case 341:
+    case 356:
+    case 399:
+    case 33:
+    case 756:
+        return 240;
+    case 409:
+        return 320;
+    case 745:
+        if (linha.startsWith(QLatin1String("PAY")))
+            return 600;
+        if (linha.startsWith(QLatin1String("TRL")))
+            return 100;
+        return -1;
+    default:
+        break;
+    }
+    // 237 and every other bank: by the layout's name.
+    static const QList<QPair<QString, int>> porLeiaute{{QStringLiteral("CNAB 240"), 240},
+                                                       {QStringLiteral("CNAB 320"), 320},
+                                                       {QStringLiteral("CNAB 400"), 400},
+                                                       {QStringLiteral("CNAB 500"), 500},
+                                                       {QStringLiteral("CNAB 600"), 600}};
+    for (const auto& [nome, tamanho] : porLeiaute)
+        if (l == nome)
+            return tamanho;
+    return 0;
+}
+
+void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador,
+                            const QString& caminho)
+{
+    const int banco = int(form.Q_Pagamento.FieldByName(QStringLiteral("CODIGO_BANCO")).AsInteger());
+    const QString leiaute = leiauteDe(form);
+    const Familia familia = familiaDe(banco, leiaute);
+    const QStringList linhas = LeitorTexto::LeLinhas(caminho);
+    const int n = int(linhas.size());
+
+    // 1. Record length: the first line that differs is reported.
+    for (int i = 0; i < n; ++i) {
+        const int esperado = TamanhoEsperadoLinha(banco, leiaute, linhas.at(i));
+        if (esperado < 0)
+            continue;
+        if (linhas.at(i).size() != esperado) {
+            aviso(QStringLiteral("Arquivo com erro na linha %1 (Tamanho inválido).").arg(i + 1) +
+                  QStringLiteral("\n") + QStringLiteral("Tente gerá-lo novamente!"));
+            break;
+        }
+    }
+
+    const QString primeira = n > 0 ? linhas.at(0) : QString();
+    const QString segunda = n > 1 ? linhas.at(1) : QString();
+    const QString ultima = n > 0 ? linhas.at(n - 1) : QString();
+
+    // 2. Header: a failure ends the check.
+    switch (familia) {
+    case Familia::Cnab240:
+        if (!(igual(primeira, 1, 3, banco) && igual(primeira, 8, 1, 0))) {
+            aviso(kHeaderArquivo);
+            return;
+        }
+        if (!(igual(segunda, 1, 3, banco) && igual(segunda, 8, 1, 1))) {
+            aviso(QStringLiteral("Problemas com o Header do Lote, tente gerá-lo novamente!"));
+            return;
+        }
+        break;
+    case Familia::Bradesco500:
+        if (!(igual(primeira, 1, 1, 0) && igual(primeira, 495, 6, 1))) {
+            aviso(kHeaderArquivo);
+            return;
+        }
+        break;
+    case Familia::Unibanco:
+        if (!(igual(primeira, 1, 1, 0) && igual(primeira, 315, 6, 1))) {
+            aviso(QStringLiteral("Problemas com o Header do arquivo(linha 1). Tente gerá-lo novamente!"));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+
+    // 3. Trailer: at most one fault.
+    const QString traillerLinha =
+        QStringLiteral("Problemas com o registro Trailler(linha %1)! Tente gerá-lo novamente!").arg(n);
+    switch (familia) {
+    case Familia::Cnab240:
+        if (!igual(ultima, 8, 1, 9))
+            aviso(banco == 1 || banco == 399 ? kSemTrailler : traillerLinha);
+        break;
+    case Familia::Bradesco500:
+        if (!igual(ultima, 1, 1, 9))
+            aviso(kSemTrailler);
+        else if (!igual(ultima, 495, 6, n))
+            aviso(kLinhasFaltando);
+        break;
+    case Familia::Unibanco:
+        if (!igual(ultima, 1, 1, 9))
+            aviso(traillerLinha);
+        else if (!igual(ultima, 315, 6, n))
+            aviso(kLinhasFaltando);
+        break;
+    case Familia::Citibank:
+        if (!ultima.startsWith(QLatin1String("TRL")))
+            aviso(traillerLinha);
+        else if (!igual(ultima, 4, 15, n - 2))
+            aviso(kLinhasFaltando);
+        break;
+    default:
+        break;
+    }
+
+    // 4. Quantity.
+    bool quantidadeErrada = false;
+    switch (familia) {
+    case Familia::Cnab240:
+        quantidadeErrada = gerador.QuantidadeRegistrosArquivo - gerador.QuantidadeRegistrosControle !=
+                           QuantidadeTitulos;
+        break;
+    case Familia::Bradesco500:
+        quantidadeErrada = double(n - 2) != QuantidadeTitulos;
+        break;
+    case Familia::Unibanco:
+        quantidadeErrada = gerador.QuantidadeRegistrosArquivo + gerador.QuantidadeRegistrosControle !=
+                           QuantidadeTitulos;
+        break;
+    default:
+        break;
+    }
+    if (quantidadeErrada) {
+        const QString quais = banco == 1 ? QStringLiteral("títulos/lançamentos") : QStringLiteral("títulos");
+        aviso(QStringLiteral("A quantidade de ") + quais +
+              QStringLiteral(" que deveriam ser enviados ao banco,") + QStringLiteral("\n") +
+              QStringLiteral("não confere com a quantidade gerada!"));
+    }
+
+    // 5. Amount, compared as the two-decimal texts.
+    if (FormatFloat(QStringLiteral("0.00"), gerador.ValorTotalGerado) !=
+        FormatFloat(QStringLiteral("0.00"), gerador.ValorTotalPagamento)) {
+        aviso(QStringLiteral("O Valor Total a Pagar não confere com a soma ") + QStringLiteral("\n") +
+              QStringLiteral("dos valores de pagamento de cada título!"));
+    }
+}
+
+// --- the run ---------------------------------------------------------------------------
+
+namespace {
+
+// A statement of the run, with the generator's marker after its first keyword.
+QString marcado(const QString& palavra, const GeradorBanco& banco, const QString& resto)
+{
+    return palavra + QLatin1Char(' ') + banco.Marcador() + QLatin1Char(' ') + resto;
+}
+
+void recarregaItens(TF_Enviar_Pagamento_Banco& form)
+{
+    db::Query& arq = form.Q_Arquivo;
+    arq.Close();
+    arq.SetSQL(form.sSQLArquivo);
+    arq.ParamByName(QStringLiteral("sequencial_pagamento"))
+        .SetValue(form.Q_Pagamento.FieldByName(QStringLiteral("sequencial_pagamento")).Value());
+    arq.ParamByName(QStringLiteral("data_pagamento"))
+        .SetValue(form.Q_Pagamento.FieldByName(QStringLiteral("data_pagamento")).Value());
+    arq.Open();
+}
+
+bool validarCnpjCpfLigado(const QVariant& valor)
+{
+    bool ok = false;
+    const double v = StrToFloatDef(Trim(valor.toString()), 0, &ok);
+    return ok && v == 1;
+}
+
+void checagensComuns(Contexto& ctx, GeradorBanco& banco)
+{
+    db::Query& arq = ctx.form.Q_Arquivo;
+    const bool titulo = Trim(arq.FieldByName(QStringLiteral("TIPO")).AsString()) == QLatin1String("D");
+
+    if (titulo) {
+        db::Query q;
+        q.SQLAdd(marcado(QStringLiteral("SELECT"), banco,
+                         QStringLiteral("sequencial_titulo_pagar, codigo_fornecedor from kovra_fin.Titulo_Pagar ")));
+        q.SQLAdd(QStringLiteral("  where sequencial_titulo_pagar = :sequencial"));
+        q.SQLAdd(QStringLiteral("    and data_baixa is not null"));
+        q.ParamByName(QStringLiteral("sequencial"))
+            .SetValue(arq.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).Value());
+        q.Open();
+        if (!q.IsEmpty())
+            GravaLogRemessa(QStringLiteral("Título já está liquidado!"),
+                            q.FieldByName(QStringLiteral("codigo_fornecedor")).Value(),
+                            q.FieldByName(QStringLiteral("sequencial_titulo_pagar")).Value());
+        q.Close();
+    }
+
+    if (titulo && banco.ValidaCnpjCpf() && validarCnpjCpfLigado(ctx.validarCnpjCpf)) {
+        db::Query q;
+        q.SQLAdd(marcado(QStringLiteral("SELECT"), banco, QStringLiteral("TIPO_PESSOA FROM KOVRA_MAT.FORNECEDOR ")));
+        q.SQLAdd(QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"));
+        q.ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))
+            .SetValue(arq.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value());
+        q.Open();
+        const bool pessoaFisica =
+            !q.IsEmpty() && Trim(q.FieldByName(QStringLiteral("TIPO_PESSOA")).AsString()).toUpper() == QLatin1String("F");
+        q.Close();
+        const QString cgc = arq.FieldByName(QStringLiteral("CGC_FORNECEDOR")).AsString();
+        if (pessoaFisica) {
+            if (!ctx.gerador.ValidadorCPF.Valida(cgc))
+                ctx.Log(QStringLiteral("CPF ") + cgc + QStringLiteral(" está inválido!"));
+        } else if (!ctx.gerador.ValidadorCNPJ.Valida(cgc)) {
+            ctx.Log(QStringLiteral("CNPJ ") + cgc + QStringLiteral(" está inválido!"));
+        }
+    }
+
+    banco.ValidaModalidade(ctx);
+}
+
+void mostraLog(TF_Enviar_Pagamento_Banco& form)
+{
+    db::Query& pag = form.Q_Pagamento;
+    TF_Relatorio_Log_Remessa_Pagfor relatorio(form.Window);
+    relatorio.QRLabel2.Caption =
+        QStringLiteral("Empresa: ") + pag.FieldByName(QStringLiteral("RAZAO_SOCIAL_EMPRESA")).AsString();
+    relatorio.QRLabel3.Caption =
+        QStringLiteral("Data Pagamento: ") + pag.FieldByName(QStringLiteral("Data_Pagamento")).AsString();
+    relatorio.QRLabel11.Caption =
+        QStringLiteral("Número Pagamento: ") + pag.FieldByName(QStringLiteral("Sequencial_Pagamento")).AsString();
+    relatorio.Q_Relatorio.Close();
+    relatorio.Q_Relatorio.Open();
+    relatorio.Preview();
+}
+
+// The file that is really written: on a case-sensitive file system only the
+// file's own name is upper-cased, never the folders above it.
+QString caminhoMaiusculo(const QString& caminho)
+{
+    const int barra = int(std::max(caminho.lastIndexOf(QLatin1Char('/')), caminho.lastIndexOf(QLatin1Char('\\'))));
+    return caminho.left(barra + 1) + caminho.mid(barra + 1).toUpper();
+}
+
+QString nomeSemExtensao(const QString& caminho)
+{
+    return QFileInfo(caminho).completeBaseName();
+}
+
+db::Database& banco_de_dados(db::Query& q)
+{
+    return *q.ResolveDatabase();
+}
+
+// The three closing updates, all or none: a failure halfway must not leave the
+// batch named but not marked as sent (or the counter moved for nothing).
+void marcaEnviado(Contexto& ctx, GeradorBanco& banco)
+{
+    db::Query contador;
+    contador.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO ")));
+    contador.SQLAdd(QStringLiteral("   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 "));
+    if (banco.IncrementaSomenteContaDoLote()) {
+        contador.SQLAdd(QStringLiteral(" WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL"));
+        contador.ParamByName(QStringLiteral("SEQUENCIAL"))
+            .SetValue(ctx.form.Q_Pagamento.FieldByName(QStringLiteral("sequencial_conta_corrente")).Value());
+    }
+
+    const QVariant lote = ctx.form.Q_Pagamento.FieldByName(QStringLiteral("sequencial_pagamento")).Value();
+    db::Query nome;
+    nome.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PAGAMENTO_ELETRONICO ")));
+    nome.SQLAdd(QStringLiteral("   SET NOME_ARQUIVO = :nome_arquivo_puro "));
+    nome.SQLAdd(QStringLiteral("WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento "));
+    nome.ParamByName(QStringLiteral("nome_arquivo_puro")).SetAsString(ctx.nomePuro);
+    nome.ParamByName(QStringLiteral("sequencial_pagamento")).SetValue(lote);
+
+    db::Query situacao;
+    situacao.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PAGAMENTO_ELETRONICO ")));
+    situacao.SQLAdd(QStringLiteral("   SET SITUACAO = 'E' "));
+    situacao.SQLAdd(QStringLiteral(" WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento"));
+    situacao.ParamByName(QStringLiteral("sequencial_pagamento")).SetValue(lote);
+
+    db::Database& database = banco_de_dados(contador);
+    const bool propria = !database.InTransaction();
+    if (propria)
+        database.StartTransaction();
+    try {
+        contador.ExecSQL();
+        nome.ExecSQL();
+        situacao.ExecSQL();
+        if (propria)
+            database.Commit();
+    } catch (...) {
+        if (propria && database.InTransaction())
+            database.Rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, GeradorBanco& banco)
+{
+    Contexto ctx{form, gerador, {}, {}, {}};
+
+    // 1. Reload the items.
+    recarregaItens(form);
+
+    // 2. Reset the run. Every figure starts at 0, whatever the host's object held,
+    // so the final check compares this run's counts only.
+    ErroRemessa = false;
+    QuantidadeTitulos = 0;
+    gerador.ValorTotalGerado = 0;
+    gerador.ValorTotalPagamento = 0;
+    gerador.QuantidadeRegistrosControle = 0;
+    gerador.QuantidadeRegistrosArquivo = 0;
+    form.Q_Arquivo.First();
+    gerador.ValorTotalPagamento = banco.ValorTotalPagamento(ctx);
+    if (banco.ValidaCnpjCpf())
+        ctx.validarCnpjCpf = ValorConfiguracao(QStringLiteral("validar_cnpj_cpf"));
+
+    // 3. Validation pass: every check of every row, into the log.
+    if (banco.LimpaLogAntes()) {
+        db::Query limpa;
+        limpa.SQLAdd(QStringLiteral("DELETE KOVRA_FIN.LOG_REMESSA_PAGFOR"));
+        limpa.ExecSQL();
+    }
+    for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
+        checagensComuns(ctx, banco);
+        banco.Valida(ctx);
+    }
+
+    // 4. Log check: anything in the log blocks the file.
+    {
+        db::Query log;
+        log.SQLAdd(marcado(QStringLiteral("Select"), banco, QStringLiteral("* from kovra_fin.log_remessa_pagfor")));
+        log.Open();
+        if (!log.IsEmpty()) {
+            log.Close();
+            ErroRemessa = true;
+            mostraLog(form);
+            ui::Current().Message(QStringLiteral("Envio do arquivo cancelado !"), ui::Icon::Information);
+            throw Abort();
+        }
+    }
+
+    // 5. Directory check.
+    db::Query& par = form.Q_Parametro;
+    if (!par.Active() || par.IsEmpty() ||
+        Trim(par.FieldByName(QStringLiteral("diretorio_arquivo_remessa")).AsString()).isEmpty()) {
+        ui::Current().Message(QStringLiteral("É necessário parametrizar o diretório do arquivo de remessa!"),
+                              ui::Icon::Error);
+        throw Abort();
+    }
+
+    // 6. File name: today's day and month, the next file number of the payment date.
+    db::Query& rem = form.Q_Remessa;
+    rem.Close();
+    rem.ParamByName(QStringLiteral("data")).SetValue(form.Q_Pagamento.FieldByName(QStringLiteral("data_pagamento")).Value());
+    rem.Open();
+    const QDate hoje = Clock::Today();
+    ctx.nomePuro = QStringLiteral("PG") + hoje.toString(QStringLiteral("dd")) + hoje.toString(QStringLiteral("MM")) +
+                   PreencheZerosEsquerda(QString::number(rem.FieldByName(QStringLiteral("remessa")).AsInteger()), 2);
+    ctx.caminho = par.FieldByName(QStringLiteral("diretorio_arquivo_remessa")).AsString() + ctx.nomePuro +
+                  banco.Extensao();
+
+    // 7. Never replace a file silently: ask for another name while it exists.
+    while (QFileInfo::exists(caminhoMaiusculo(ctx.caminho))) {
+        ui::Current().Message(QStringLiteral("O arquivo ") + ctx.caminho +
+                                  QStringLiteral(" já existe no diretório! Por favor, digite outro nome!"),
+                              ui::Icon::Warning);
+        gerador.SaveDialog.FileName = ctx.caminho;
+        if (!gerador.SaveDialog.Execute())
+            throw Abort();
+        ctx.caminho = gerador.SaveDialog.FileName;
+        ctx.nomePuro = nomeSemExtensao(ctx.caminho);
+    }
+
+    // 8. Create the file (the file's own name in upper case).
+    ctx.caminho = caminhoMaiusculo(ctx.caminho);
+    ctx.nomePuro = ctx.nomePuro.toUpper();
+    ArquivoRemessa.Rewrite(ctx.caminho);
+    QuantidadeTitulos = 0;
+    gerador.ValorTotalGerado = 0;
+    banco.ZeraFiguras(gerador);
+
+    // 9. Write the records. An error is swallowed unless the bank says otherwise:
+    // the final check reports the damage, and the batch is never marked sent.
+    QString erroEscrita;
+    bool falhouEscrita = false;
+    try {
+        banco.Escreve(ctx);
+    } catch (const Abort&) {
+        ArquivoRemessa.Close();
+        throw;
+    } catch (const std::exception& e) {
+        if (banco.PropagaErroEscrita()) {
+            ArquivoRemessa.Close();
+            throw;
+        }
+        falhouEscrita = true;
+        if (const auto* erro = dynamic_cast<const Error*>(&e))
+            erroEscrita = erro->Message();
+        else
+            erroEscrita = QString::fromLocal8Bit(e.what());
+    }
+
+    // 10. Close and check what was written.
+    ArquivoRemessa.Close();
+    VerificaArquivoRemessa(form, gerador, ctx.caminho);
+    if (falhouEscrita && !ErroRemessa) {
+        // The check found nothing, but the file is not what the bank unit meant to
+        // write: it must not be marked as sent.
+        ErroRemessa = true;
+        ui::Current().Message(QStringLiteral("Erro ao gravar o arquivo de remessa ") + ctx.caminho +
+                                  QStringLiteral(":\n") + erroEscrita + QStringLiteral("\nTente gerá-lo novamente!"),
+                              ui::Icon::Error);
+    }
+
+    // 11. Mark the batch as sent.
+    if (!ErroRemessa) {
+        marcaEnviado(ctx, banco);
+        ui::Current().Message(QStringLiteral("Arquivo ") + ctx.caminho + QStringLiteral(" gerado !"),
+                              ui::Icon::Information);
+    }
+}
+
+}  // namespace kovra::remessa
