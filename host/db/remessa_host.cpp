@@ -15,7 +15,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
-#include <sqlite3.h>
 
 #include "hostdb.h"
 #include "remessa_host_bradesco.h"
@@ -204,7 +203,6 @@ QString SqlLote()
 void PreparaFormRemessa(TF_Enviar_Pagamento_Banco& form, const QString& banco, qint64 sequencialPagamento)
 {
     if (db::Database* database = db::Database::Find(QStringLiteral("Data_Base")))
-        GaranteToChar(database->Handle());
 
     form.Q_Pagamento.Close();
     form.Q_Pagamento.SetSQL(SqlPagamento());
@@ -245,89 +243,7 @@ void LimpaLogRemessa(const QSqlDatabase& db)
         throw DatabaseError(QStringLiteral("Não foi possível limpar o log da remessa."), q.lastError().text());
 }
 
-// --- TO_CHAR on the embedded engine ------------------------------------------------------
 
-namespace {
-
-QString textoDe(sqlite3_value* v)
-{
-    const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-    return p ? QString::fromUtf8(p, sqlite3_value_bytes(v)) : QString();
-}
-
-// Oracle date format elements: YYYY, RRRR, YY, MM, DD, HH24, HH, MI, SS; anything
-// else is copied.
-QString formataData(const QDateTime& d, const QString& formato)
-{
-    static const QList<QPair<QString, QString>> elementos{
-        {QStringLiteral("YYYY"), QStringLiteral("yyyy")}, {QStringLiteral("RRRR"), QStringLiteral("yyyy")},
-        {QStringLiteral("HH24"), QStringLiteral("HH")},   {QStringLiteral("YY"), QStringLiteral("yy")},
-        {QStringLiteral("MM"), QStringLiteral("MM")},     {QStringLiteral("DD"), QStringLiteral("dd")},
-        {QStringLiteral("HH"), QStringLiteral("hh")},     {QStringLiteral("MI"), QStringLiteral("mm")},
-        {QStringLiteral("SS"), QStringLiteral("ss")}};
-    QString out;
-    const QString f = formato.toUpper();
-    for (int i = 0; i < f.size();) {
-        bool achou = false;
-        for (const auto& [oracle, qt] : elementos) {
-            if (f.mid(i, oracle.size()) == oracle) {
-                out += d.toString(qt);
-                i += int(oracle.size());
-                achou = true;
-                break;
-            }
-        }
-        if (!achou)
-            out += formato.at(i++);
-    }
-    return out;
-}
-
-void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const int tipo = sqlite3_value_type(argv[0]);
-    if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT || argc < 2) {
-        const QByteArray t = textoDe(argv[0]).toUtf8();
-        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-        return;
-    }
-    const auto data = ParseStoredDate(textoDe(argv[0]).trimmed());
-    if (!data) {
-        const QByteArray erro = QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected")
-                                    .toUtf8();
-        sqlite3_result_error(ctx, erro.constData(), int(erro.size()));
-        return;
-    }
-    const QByteArray t = formataData(*data, textoDe(argv[1])).toUtf8();
-    sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-}
-
-}  // namespace
-
-void GaranteToChar(const QSqlDatabase& db)
-{
-    if (!db.isOpen() || !db.driver())
-        return;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    {
-        QSqlQuery probe(db);
-        if (probe.exec(QStringLiteral("SELECT to_char('2000-01-02', 'DDMMYYYY')")) && probe.next() &&
-            probe.value(0).toString() == QLatin1String("02012000"))
-            return;
-    }
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    if (!h)
-        return;
-    for (int args : {1, 2})
-        sqlite3_create_function_v2(h, "to_char", args, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fnToChar,
-                                   nullptr, nullptr, nullptr);
-}
 
 // --- the batch import ------------------------------------------------------------------
 

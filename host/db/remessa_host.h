@@ -49,9 +49,5 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote);
 // The same from a JSON file.
 qint64 ImportaLoteArquivo(QSqlDatabase db, const QString& caminho);
 
-// Makes sure the embedded database answers TO_CHAR(date, 'DDMMYYYY') as Oracle
-// does (the host's item SQL formats dates with it). Does nothing on other engines
-// or when the function is already there.
-void GaranteToChar(const QSqlDatabase& db);
 
 }  // namespace kovra::hostdb

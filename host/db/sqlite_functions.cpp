@@ -433,6 +433,58 @@ void fnValorIndice(sqlite3_context* ctx, int, sqlite3_value** argv)
         resultError(ctx, st.error());
 }
 
+// Oracle date format elements: YYYY, RRRR, YY, MM, DD, HH24, HH, MI, SS; anything
+// else is copied.
+QString formataData(const QDateTime& d, const QString& formato)
+{
+    static const QList<QPair<QString, QString>> elementos{
+        {QStringLiteral("YYYY"), QStringLiteral("yyyy")}, {QStringLiteral("RRRR"), QStringLiteral("yyyy")},
+        {QStringLiteral("HH24"), QStringLiteral("HH")},   {QStringLiteral("YY"), QStringLiteral("yy")},
+        {QStringLiteral("MM"), QStringLiteral("MM")},     {QStringLiteral("DD"), QStringLiteral("dd")},
+        {QStringLiteral("HH"), QStringLiteral("hh")},     {QStringLiteral("MI"), QStringLiteral("mm")},
+        {QStringLiteral("SS"), QStringLiteral("ss")}};
+    QString out;
+    const QString f = formato.toUpper();
+    for (int i = 0; i < f.size();) {
+        bool achou = false;
+        for (const auto& [oracle, qt] : elementos) {
+            if (f.mid(i, oracle.size()) == oracle) {
+                out += d.toString(qt);
+                i += int(oracle.size());
+                achou = true;
+                break;
+            }
+        }
+        if (!achou)
+            out += formato.at(i++);
+    }
+    return out;
+}
+
+void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int tipo = sqlite3_value_type(argv[0]);
+    if (tipo == SQLITE_INTEGER || tipo == SQLITE_FLOAT || argc < 2) {
+        const QByteArray t = textOf(argv[0]).toUtf8();
+        sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    const auto data = ParseStoredDate(textOf(argv[0]).trimmed());
+    if (!data) {
+        const QByteArray erro = QStringLiteral("ORA-01858: a non-numeric character was found where a numeric was expected")
+                                    .toUtf8();
+        sqlite3_result_error(ctx, erro.constData(), int(erro.size()));
+        return;
+    }
+    const QByteArray t = formataData(*data, textOf(argv[1])).toUtf8();
+    sqlite3_result_text(ctx, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+}
+
+
 using Fn = void (*)(sqlite3_context*, int, sqlite3_value**);
 
 struct FunctionDef {
@@ -447,6 +499,8 @@ const FunctionDef kFunctions[] = {
     {"kovra_nextval", 1, false, fnNextval},
     {"to_date", 1, true, fnToDate},
     {"to_date", 2, true, fnToDate},
+    {"to_char", 1, true, fnToChar},
+    {"to_char", 2, true, fnToChar},
     {"trunc", 1, true, fnTrunc},
     {"trunc", 2, true, fnTrunc},
     {"kovra_set_nls_parameters", 0, false, fnSetNlsParameters},

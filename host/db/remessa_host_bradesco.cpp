@@ -1,0 +1,151 @@
+// The host's items SQL of Bradesco's PagFor file.
+#include "remessa_host_bradesco.h"
+
+#include <QStringList>
+#include <vector>
+
+namespace kovra::hostdb {
+
+namespace {
+
+// One column of the items: its expression for a title row and for a transfer row.
+struct Coluna {
+    const char* alias;
+    QString titulo;
+    QString transferencia;
+};
+
+QString AnoMesDia(const QString& data)
+{
+    return QStringLiteral("TO_CHAR(%1, 'YYYYMMDD')").arg(data);
+}
+
+// The batch's totals, on every row.
+const char* const kValorTotal =
+    "(SELECT NVL(SUM(I2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I2 "
+    "WHERE I2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
+    "(SELECT NVL(SUM(X2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X2 "
+    "WHERE X2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)";
+const char* const kQuantidade =
+    "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I3 "
+    "WHERE I3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
+    "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X3 "
+    "WHERE X3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)";
+
+std::vector<Coluna> Colunas()
+{
+    const QString nulo = QStringLiteral("NULL");
+    const auto m = [&](const char* c) { return Coluna{c, QStringLiteral("M.") + QLatin1String(c), nulo}; };
+    const auto t = [&](const char* c) { return Coluna{c, QStringLiteral("T.") + QLatin1String(c), nulo}; };
+    return {
+        {"TIPO", "'D'", "'T'"},
+        {"SEQUENCIAL_ITEM_PAGAMENTO", "I.SEQUENCIAL_ITEM_PAGAMENTO", "X.ID_ITEM_PAGAMENTO_TRANSF"},
+        {"SEQUENCIAL_PAGAMENTO", "I.SEQUENCIAL_PAGAMENTO", "X.SEQUENCIAL_PAGAMENTO"},
+        {"SEQUENCIAL_TITULO_PAGAR", "I.SEQUENCIAL_TITULO_PAGAR", "0"},
+        {"ID_TITULO_PAGAR_MODALIDADE", "I.ID_TITULO_PAGAR_MODALIDADE", nulo},
+        {"CODIGO_FORNECEDOR", "T.CODIGO_FORNECEDOR", nulo},
+        // The supplier (a transfer's payee is the destination account's holder).
+        {"TIPO_PESSOA", "F.TIPO_PESSOA", "X.TIPO_PESSOA_FAVORECIDO"},
+        {"CGC_FORNECEDOR", "F.CGC", "X.CNPJ_FAVORECIDO"},
+        {"CPF_FORNECEDOR", ExpressaoCpf15(QStringLiteral("F.CGC")), ExpressaoCpf15(QStringLiteral("X.CNPJ_FAVORECIDO"))},
+        {"RAZAO_SOCIAL_FORNECEDOR", "F.RAZAO_SOCIAL", "X.RAZAO_SOCIAL_FAVORECIDO"},
+        {"ENDERECO_FORNECEDOR", "F.ENDERECO", nulo},
+        {"CEP_FORNECEDOR", "F.CEP", nulo},
+        // Another payee only when the title names one: null means the supplier.
+        {"RAZAO_SOCIAL_FAVORECIDO", "M.RAZAO_SOCIAL_FAVORECIDO", "X.RAZAO_SOCIAL_FAVORECIDO"},
+        {"TIPO_PESSOA_FAVORECIDO", "M.TIPO_PESSOA_FAVORECIDO", "X.TIPO_PESSOA_FAVORECIDO"},
+        {"CNPJ_FAVORECIDO", "M.CNPJ_FAVORECIDO", "X.CNPJ_FAVORECIDO"},
+        {"CPF_FAVORECIDO", ExpressaoCpf15(QStringLiteral("NVL(M.CPF_FAVORECIDO, M.CNPJ_FAVORECIDO)")),
+         ExpressaoCpf15(QStringLiteral("X.CNPJ_FAVORECIDO"))},
+        // How it is paid.
+        {"MODALIDADE_PAGAMENTO", "M.MODALIDADE_PAGAMENTO", "X.MODALIDADE_PAGAMENTO"},
+        {"FINALIDADE_DOC", "M.FINALIDADE_DOC", "X.FINALIDADE_DOC"},
+        {"TIPO_CONTA", "M.TIPO_CONTA", "X.TIPO_CONTA_DESTINO"},
+        {"TIPO_CONTA_TITULO_PAGAR", "M.TIPO_CONTA_TITULO_PAGAR", "X.TIPO_CONTA_DESTINO"},
+        {"CODIGO_BANCO_FORNECEDOR", "M.CODIGO_BANCO_FORNECEDOR", "X.CODIGO_BANCO_DESTINO"},
+        {"CODIGO_AGENCIA_FORNECEDOR", "M.CODIGO_AGENCIA_FORNECEDOR", "X.CODIGO_AGENCIA_DESTINO"},
+        {"DIGITO_AGENCIA_FORNECEDOR", "M.DIGITO_AGENCIA_FORNECEDOR", "X.DIGITO_AGENCIA_DESTINO"},
+        {"CONTA_CORRENTE", "M.CONTA_CORRENTE", "X.CONTA_CORRENTE_DESTINO"},
+        {"DIGITO_CONTA_CORRENTE", "M.DIGITO_CONTA_CORRENTE", "X.DIGITO_CONTA_DESTINO"},
+        m("CARTEIRA"),
+        m("NOSSO_NUMERO"),
+        m("FATOR_VENCIMENTO"),
+        m("CAMPO_LIVRE"),
+        m("DIGITO_CODIGO_BARRA"),
+        m("CODIGO_INDICE"),
+        m("CODIGO_RASTREAMENTO"),
+        m("MOEDA"),
+        m("RECONHECIMENTO_DIVIDA"),
+        m("CODIGO_MOTIVO_ALEGACAO"),
+        m("INSTRUCAO"),
+        m("ORIGEM"),
+        m("HORA_CONSULTA_SALDO"),
+        m("VALOR_DOCUMENTO"),
+        // The title.
+        t("TIPO_DOCUMENTO"),
+        t("NUMERO_TITULO"),
+        // A transfer falls due on the payment date.
+        {"DATA_VENCIMENTO", AnoMesDia(QStringLiteral("T.DATA_VENCIMENTO")), AnoMesDia(QStringLiteral(":DATA_PAGAMENTO"))},
+        {"DATA_EMISSAO", AnoMesDia(QStringLiteral("T.DATA_EMISSAO")), nulo},
+        {"DATA_DESCONTO", AnoMesDia(QStringLiteral("T.DATA_DESCONTO1")), nulo},
+        t("DATA_DESCONTO1"),
+        t("DATA_VENCIMENTO_ORIGINAL"),
+        t("DESPESAS"),
+        t("DIAS_ATRASO"),
+        t("MULTA"),
+        t("MORA_DIARIA"),
+        t("VALOR_MORA"),
+        t("ABATIMENTO"),
+        t("DESCONTO"),
+        t("TIPO_DESCONTO"),
+        t("DESCONTO_DIARIO"),
+        // The amounts.
+        {"VALOR_BRUTO", "I.VALOR", "X.VALOR"},
+        {"VALOR_TOTAL", kValorTotal, kValorTotal},
+        {"QTD_PAGAMENTOS", kQuantidade, kQuantidade},
+        {"RETORNO", "I.RETORNO", "X.RETORNO"},
+    };
+}
+
+QString Selecao(const std::vector<Coluna>& colunas, bool titulo)
+{
+    QStringList partes;
+    for (const Coluna& c : colunas)
+        partes << QStringLiteral("       %1 AS %2").arg(titulo ? c.titulo : c.transferencia, QLatin1String(c.alias));
+    return partes.join(QStringLiteral(",\n"));
+}
+
+}  // namespace
+
+QString ExpressaoCpf15(const QString& coluna)
+{
+    // Only the separators people type are dropped; written for Oracle, SQLite and
+    // PostgreSQL alike (no LPAD, no regular expressions, no negative SUBSTR).
+    const QString digitos =
+        QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(NVL(%1, ''), '.', ''), '-', ''), '/', ''), ' ', '')").arg(coluna);
+    const QString preenchido = QStringLiteral("('00000000000' || %1)").arg(digitos);
+    const QString onze = QStringLiteral("SUBSTR(%1, LENGTH(%1) - 10, 11)").arg(preenchido);
+    return QStringLiteral("SUBSTR(%1, 1, 9) || '0000' || SUBSTR(%1, 10, 2)").arg(onze);
+}
+
+QString SqlArquivoBradesco()
+{
+    const std::vector<Coluna> colunas = Colunas();
+    QStringList s;
+    s << QStringLiteral("SELECT * FROM (");
+    s << QStringLiteral("SELECT") << Selecao(colunas, true);
+    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I");
+    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR");
+    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE");
+    s << QStringLiteral("  LEFT JOIN KOVRA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR");
+    s << QStringLiteral(" WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
+    s << QStringLiteral("UNION ALL");
+    s << QStringLiteral("SELECT") << Selecao(colunas, false);
+    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X");
+    s << QStringLiteral(" WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
+    s << QStringLiteral(" ORDER BY TIPO, SEQUENCIAL_ITEM_PAGAMENTO");
+    s << QStringLiteral(") V ");
+    return s.join(QLatin1Char('\n'));
+}
+
+}  // namespace kovra::hostdb

@@ -1,0 +1,83 @@
+#pragma once
+// Bradesco's PagFor payment file (payments to suppliers): 500 positions per
+// record, one header (type 0), one transaction record (type 1) per item of the
+// batch and one trailer (type 9). The eight modalities decide the payee's bank,
+// the account block and the 40 positions of complementary information.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <utility>
+#include <vector>
+
+#include "layout.h"
+#include "remessa.h"
+
+namespace kovra::remessa {
+
+namespace pagfor {
+
+// What the records read at one moment of the writing: the current rows and the
+// file's counters.
+struct Fontes {
+    const layout::Linha& par;  // Q_Parametro: the paying account
+    const layout::Linha& pag;  // Q_Pagamento: the batch
+    const layout::Linha& arq;  // Q_Arquivo: the current item
+    QDateTime agora;           // header date and time; "today" of the daily discount
+    int sequencia = 1;         // number of the record being written (positions 495-500)
+    int transacoes = 0;        // transaction records written
+    qint64 totalCentavos = 0;  // sum of VALOR_BRUTO written, in cents
+};
+
+// Two-digit code of a modality or document type: trimmed, "1" -> "01".
+QString Codigo(const QString& texto);
+// The eight modalities the file supports.
+bool ModalidadeSuportada(const QString& modalidade);
+
+// The amounts of one item (all zero for items other than titles).
+struct Valores {
+    double despesas = 0;    // E
+    double juros = 0;       // M
+    double abatimento = 0;  // R
+    double desconto = 0;    // S
+    double Descontos() const;   // D = R + S
+    double Acrescimos() const;  // A = E + M
+};
+// `hoje` is the workstation's date (the daily discount counts the days from it).
+// A boleto (31) without document value reports neither discount nor addition.
+Valores CalculaValores(const layout::Linha& arq, const layout::Linha& pag, const QDate& hoje);
+
+// The bank's own checks of one item, messages in order (empty when it passes).
+QStringList Validacoes(const layout::Linha& arq);
+
+// Record tables. The transaction record is made for the current item: its
+// modality and payee choose the blocks; a modality outside the eight raises
+// kovra::Error rather than make a short line.
+layout::Registro Header(const Fontes& f);
+layout::Registro Transacao(const Fontes& f);
+layout::Registro Trailer(const Fontes& f);
+
+// The three record tables for the current rows, by name (the coverage test
+// walks them with items of every modality and payee).
+std::vector<std::pair<QString, layout::Registro>> Tabelas(const Fontes& f);
+
+}  // namespace pagfor
+
+// U_GeraPagamentoEletronicoBradesco: plugs PagFor into the remittance run.
+class GeradorBradesco final : public GeradorBanco {
+public:
+    QString Marcador() const override { return QStringLiteral("/*PRG #7326*/"); }
+    // VALOR_TOTAL of the first item. A batch without items has nothing to send:
+    // it says so and ends the run, before any file is named or written.
+    double ValorTotalPagamento(Contexto& ctx) const override;
+    void Valida(Contexto& ctx) override;
+    bool PropagaErroEscrita() const override { return true; }
+    bool IncrementaSomenteContaDoLote() const override { return true; }
+    void Escreve(Contexto& ctx) override;
+};
+
+// The whole run of ex_gera_pagamento_eletronico_bradesco.
+void GeraPagamentoEletronicoBradesco(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador);
+
+}  // namespace kovra::remessa
