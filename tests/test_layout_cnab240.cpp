@@ -375,7 +375,7 @@ TEST(Cnab240Validacao, CadaMensagemComUmItemMinimo)
     };
     const std::vector<Caso> casos = {
         {"01 válido", "01", {}, {}, {}},
-        {"03 válido", "03", {}, {}, {}},
+        {"03: o DOC foi extinto", "03", {}, {}, {"O DOC (modalidade de pagamento 03) foi extinto. Use TED (modalidade 41 ou 43)!"}},
         {"30 válido", "30", {}, {}, {}},
         {"31 válido", "31", {}, {}, {}},
         {"11 válido", "11", {}, {}, {}},

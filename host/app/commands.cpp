@@ -199,6 +199,8 @@ int cmdDemo(HostSession& s)
     const std::vector<Passo> passos = {
         {QStringLiteral("cnab240"), demo.filePath(QStringLiteral("lote_cnab240.json")),
          demo.filePath(QStringLiteral("ocorrencias_cnab240.json"))},
+        {QStringLiteral("bradesco"), demo.filePath(QStringLiteral("lote_pagfor.json")),
+         demo.filePath(QStringLiteral("ocorrencias_pagfor.json"))},
     };
     for (const Passo& p : passos) {
         if (!s.Library().Has(("ex_gera_pagamento_eletronico_" + p.banco.toLatin1()).constData()) ||

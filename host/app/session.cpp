@@ -1,10 +1,12 @@
 #include "session.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include "db/hostdb.h"
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
+#include "kovrabank/report.h"
 #include "kovrabank/ui.h"
 
 namespace kovra::host {
@@ -13,6 +15,12 @@ HostSession::HostSession(const Options& options) : options_(options)
 {
     console_ = std::make_unique<ui::ConsoleInteraction>(options.json, options.responder);
     ui::SetCurrent(console_.get());
+    // Reports of a headless run become PDF files beside the output; say where.
+    if (!options.saida.isEmpty() && QFileInfo(options.saida).isDir())
+        qputenv("KOVRA_RELATORIOS", QDir(options.saida).absolutePath().toLocal8Bit());
+    report::Default().OnFileWritten = [this](const QString& path) {
+        console_->Print(QStringLiteral("resultado"), QStringLiteral("Relatório gravado em ") + path);
+    };
 
     if (!options.hoje.isEmpty() || !options.agora.isEmpty()) {
         QDate day = QDate::currentDate();
@@ -38,6 +46,7 @@ HostSession::~HostSession()
     if (library_)
         library_->LibExit();
     library_.reset();
+    report::Default().OnFileWritten = nullptr;
     ui::SetCurrent(nullptr);
     const QString name = db_.connectionName();
     db_ = QSqlDatabase();

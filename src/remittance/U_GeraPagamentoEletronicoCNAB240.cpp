@@ -300,6 +300,10 @@ QStringList Validacoes(const Linha& arq, const Linha& par)
     if (!modalidade.isEmpty() && DetalheDaModalidade(modalidade) == Detalhe::Nenhum)
         m << QStringLiteral("Modalidade de pagamento ") + modalidade + QStringLiteral(" não é suportada pelo leiaute CNAB 240!");
 
+    // DOC ended in February 2024: every bank now rejects a DOC lot.
+    if (modalidade == u"03")
+        m << QStringLiteral("O DOC (modalidade de pagamento 03) foi extinto. Use TED (modalidade 41 ou 43)!");
+
     // Lots are the (purpose, modality) pairs with a purpose: an item without one
     // would be left out of the file.
     if (Vazio(arq, "FINALIDADE_DOC"))
