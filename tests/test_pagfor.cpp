@@ -537,7 +537,7 @@ protected:
         hostdb::PreparaFormRetorno(formRetorno, arquivo);
         TF_Processar_Retorno* p = &formRetorno;
         ex_processar_retorno_bradesco(&p);
-        return hostdb::LinhasRetorno(formRetorno, db());
+        return hostdb::LinhasRetorno(formRetorno, db(), hostdb::BancoDasOcorrencias("bradesco"));
     }
 
     QTemporaryDir pasta;
@@ -750,6 +750,10 @@ TEST_P(PagForTest, ConfirmacaoDePagamentoDevolveCadaItemUmaVez)
         EXPECT_EQ(l.value("AGENDAMENTO"), QJsonValue());
         EXPECT_EQ(l.value("CODIGO_BANCO"), QJsonValue());
         EXPECT_EQ(l.value("IR1").toString(), rejeitado ? "AG" : e.numero == "110" ? "HF" : "BW");
+        EXPECT_EQ(l.value("OCORRENCIAS").toArray().at(0).toObject().value("descricao").toString(),
+                  rejeitado           ? "Agência/conta corrente do favorecido inválida"
+                  : e.numero == "110" ? "Pagamento confirmado"
+                                      : "Pagamento efetuado");
     }
     // What the bank sent back for a title and for the tracked one.
     EXPECT_EQ(linhas[0].value("CGC").toString(), "011222333000181");
@@ -826,12 +830,13 @@ TEST_P(PagForTest, RetornoFeitoAMaoCodigosDatasENumeros)
     f.close();
 
     const QList<QJsonObject> linhas = Processa(arquivo);
+    // ID: the item's place among the lines read, so the two skipped lines leave a gap.
     QStringList resumo;
     for (const QJsonObject& r : linhas)
-        resumo << r.value("NUMERO_PAGAMENTO").toString() + ":" + r.value("SITUACAO").toString() + ":" +
-                      r.value("DATA_PAGAMENTO").toString();
-    EXPECT_EQ(resumo, (QStringList{"101:OK:2024-05-10", "102::", "106:REJEITADO:", "107:OK:2024-05-10",
-                                   "108:OK:2024-05-10", "109:OK:2024-05-10", "110:OK:2024-05-10"}));
+        resumo << QString::number(r.value("ID").toInt()) + ":" + r.value("NUMERO_PAGAMENTO").toString() + ":" +
+                      r.value("SITUACAO").toString() + ":" + r.value("DATA_PAGAMENTO").toString();
+    EXPECT_EQ(resumo, (QStringList{"1:101:OK:2024-05-10", "2:102::", "5:106:REJEITADO:", "6:107:OK:2024-05-10",
+                                   "7:108:OK:2024-05-10", "8:109:OK:2024-05-10", "9:110:OK:2024-05-10"}));
 
     // A header and a trailer only: no rows.
     QFile vazio(pasta.path() + "/VAZIO.RET");
@@ -840,6 +845,32 @@ TEST_P(PagForTest, RetornoFeitoAMaoCodigosDatasENumeros)
     vazio.close();
     EXPECT_TRUE(Processa(pasta.path() + "/VAZIO.RET").isEmpty());
     EXPECT_TRUE(formRetorno.b_processa.Enabled);
+}
+
+TEST_P(PagForTest, DescricoesDasOcorrenciasPorExportacao)
+{
+    // PagFor's own codes under Bradesco (237), FEBRABAN's for the rest; the CNAB 240
+    // exports, whose rows also say 237, keep FEBRABAN's meaning of HA and HF.
+    const QStringList codigos{"BW", "HF", "HA", "BD", "AH", "XX"};
+    const struct {
+        const char* exportacao;
+        QVariant banco;
+        QStringList descricoes;
+    } casos[] = {
+        {"bradesco", 237,
+         {"Pagamento efetuado", "Pagamento confirmado", "Agendamento confirmado", "Pagamento agendado",
+          "Nº Seqüencial do Registro no Lote Inválido", "Ocorrência não cadastrada"}},
+        {"bradescocnab240", 0,
+         {"Ocorrência não cadastrada", "Conta Corrente da Empresa com Saldo Insuficiente", "Lote Não Aceito",
+          "Inclusão Efetuada com Sucesso", "Nº Seqüencial do Registro no Lote Inválido", "Ocorrência não cadastrada"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.exportacao);
+        EXPECT_EQ(hostdb::BancoDasOcorrencias(c.exportacao), c.banco);
+        EXPECT_EQ(hostdb::DescricoesOcorrencias(db(), c.banco, codigos), c.descricoes);
+    }
+    EXPECT_EQ(hostdb::BancoDasOcorrencias("cnab240"), QVariant(0));
+    EXPECT_TRUE(hostdb::BancoDasOcorrencias("itau").isNull());
 }
 
 TEST_P(PagForTest, RemessaDadaComoRetornoERecusada)

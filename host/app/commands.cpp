@@ -101,7 +101,7 @@ void executaRetorno(HostSession& s, const QString& banco, const QString& arquivo
                                          {QStringLiteral("modo_agendamento"), int(form.ModoAgendamento)},
                                          {QStringLiteral("linhas"), form.Q_Retorno.Active() ? form.Q_Retorno.RecordCount() : 0},
                                          {QStringLiteral("processar_habilitado"), form.b_processa.Enabled}});
-    for (const QJsonObject& linha : hostdb::LinhasRetorno(form, s.Db()))
+    for (const QJsonObject& linha : hostdb::LinhasRetorno(form, s.Db(), hostdb::BancoDasOcorrencias(banco)))
         s.Console().PrintFields(QStringLiteral("linha"), hostdb::CamposLinhaRetorno(linha));
 }
 

@@ -153,7 +153,17 @@ QStringList DescricoesOcorrencias(const QSqlDatabase& db, const QVariant& codigo
     return out;
 }
 
-QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db)
+QVariant BancoDasOcorrencias(const QString& exportacao)
+{
+    const QString e = exportacao.trimmed().toLower();
+    if (e == u"bradesco")
+        return 237;
+    if (e == u"cnab240" || e == u"bradescocnab240")
+        return 0;
+    return {};
+}
+
+QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db, const QVariant& codigoBanco)
 {
     QList<QJsonObject> linhas;
     db::Query& grade = form.Q_Retorno;
@@ -170,9 +180,9 @@ QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase&
             if (auto ir = grade.FindField(QStringLiteral("IR%1").arg(i)))
                 codigos << Trim(ir->AsString());
         codigos.removeAll(QString());
-        const QVariant banco = grade.FindField(QStringLiteral("CODIGO_BANCO"))
-                                   ? grade.FieldByName(QStringLiteral("CODIGO_BANCO")).Value()
-                                   : QVariant();
+        QVariant banco = codigoBanco;
+        if (banco.isNull() && grade.FindField(QStringLiteral("CODIGO_BANCO")))
+            banco = grade.FieldByName(QStringLiteral("CODIGO_BANCO")).Value();
         const QStringList descricoes = DescricoesOcorrencias(db, banco, codigos);
         QJsonArray ocorrencias;
         for (int i = 0; i < codigos.size(); ++i)

@@ -31,9 +31,18 @@ void PreparaFormRetorno(TF_Processar_Retorno& form, const QString& arquivo);
 QStringList DescricoesOcorrencias(const QSqlDatabase& db, const QVariant& codigoBanco, const QStringList& codigos);
 
 // One object per grid row: every column (dates "AAAA-MM-DD", numbers as numbers,
-// empty as null) plus "OCORRENCIAS": [{"codigo", "descricao"}, ...]. The grid's
-// current row is kept.
-QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db);
+// empty as null) plus "OCORRENCIAS": [{"codigo", "descricao"}, ...]. The codes
+// are described for `codigoBanco` when given (the host knows which layout it
+// read), else for each row's CODIGO_BANCO. The grid's current row is kept.
+QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db,
+                                 const QVariant& codigoBanco = QVariant());
+
+// The bank whose occurrence descriptions fit the rows of a return export (its
+// suffix, as `retorno --banco` takes it), for LinhasRetorno: 237 for Bradesco's
+// PagFor, whose reader leaves CODIGO_BANCO empty; 0 (FEBRABAN) for the CNAB 240
+// exports, whose rows carry the bank of the record (237 included) but whose codes
+// are FEBRABAN's; null (each row's own bank) for the others.
+QVariant BancoDasOcorrencias(const QString& exportacao);
 
 // The one-line text of a row object of LinhasRetorno, for the console.
 QString TextoLinhaRetorno(const QJsonObject& linha);

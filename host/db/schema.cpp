@@ -9,6 +9,7 @@ std::vector<Block> Blocks()
         BaseBlock(),
         RetornoBlock(),
         RemessaBlock(),
+        RetornoBradescoBlock(),
     };
 }
 

@@ -31,6 +31,7 @@ std::vector<Block> Blocks();
 Block BaseBlock();
 Block RetornoBlock();  // schema_retorno.cpp: occurrence codes of the return files
 Block RemessaBlock();  // schema_remessa.cpp: batches, items, titles, suppliers, accounts, log
+Block RetornoBradescoBlock();  // schema_retorno.cpp: Bradesco PagFor's occurrence codes (bank 237)
 
 // Splits a script into statements at top-level ';' (not inside '...', "...",
 // comments or $tag$ bodies). Blank statements are dropped; text is trimmed.

@@ -111,10 +111,42 @@ const Ocorrencia kFebraban[] = {
     {"ZK", "Boleto já Liquidado"},
 };
 
+// Bradesco PagFor (500 positions), return positions 279-288: the confirmations,
+// which mean otherwise than in FEBRABAN (there HA and HF reject), and the usual
+// rejections of the favoured party's data. Bradesco's CNAB 240 returns also say
+// bank 237 but answer with FEBRABAN codes: the host lists theirs under bank 0
+// (BancoDasOcorrencias in retorno_host.h).
+const Ocorrencia kPagFor[] = {
+    {"BW", "Pagamento efetuado"},
+    {"BD", "Pagamento agendado"},
+    {"HA", "Agendamento confirmado"},
+    {"HF", "Pagamento confirmado"},
+    {"AG", "Agência/conta corrente do favorecido inválida"},
+    {"AL", "Código do banco do favorecido inválido"},
+    {"AM", "Agência do favorecido inválida"},
+    {"AN", "Conta corrente do favorecido inválida"},
+    {"AO", "Nome do favorecido não informado"},
+    {"AP", "Data de pagamento inválida"},
+    {"AR", "Valor do pagamento inválido"},
+    {"AT", "CPF/CNPJ do favorecido inválido"},
+    {"CF", "Valor do documento inválido"},
+};
+
 QString Literal(const char* texto)
 {
     return QLatin1Char('\'') + QString::fromUtf8(texto).replace(QLatin1Char('\''), QStringLiteral("''")) +
            QLatin1Char('\'');
+}
+
+template <std::size_t N>
+QStringList Insercoes(int banco, const Ocorrencia (&ocorrencias)[N])
+{
+    QStringList sql;
+    for (const Ocorrencia& o : ocorrencias)
+        sql << QStringLiteral("INSERT INTO KOVRA_FIN.OCORRENCIA_RETORNO (CODIGO_BANCO, DIGITO_BANCARIO, DESCRICAO) "
+                              "VALUES (%1, %2, %3)")
+                   .arg(QString::number(banco), Literal(o.codigo), Literal(o.descricao));
+    return sql;
 }
 
 }  // namespace
@@ -123,12 +155,16 @@ Block RetornoBlock()
 {
     Block b;
     b.name = QStringLiteral("retorno");
-    QStringList ddl{QString::fromUtf8(kDdl)};
-    for (const Ocorrencia& o : kFebraban)
-        ddl << QStringLiteral("INSERT INTO KOVRA_FIN.OCORRENCIA_RETORNO (CODIGO_BANCO, DIGITO_BANCARIO, DESCRICAO) "
-                              "VALUES (0, %1, %2)")
-                   .arg(Literal(o.codigo), Literal(o.descricao));
+    const QStringList ddl = QStringList{QString::fromUtf8(kDdl)} + Insercoes(0, kFebraban);
     b.ddl = ddl.join(QStringLiteral(";\n")) + QLatin1Char(';');
+    return b;
+}
+
+Block RetornoBradescoBlock()
+{
+    Block b;
+    b.name = QStringLiteral("retorno_bradesco");
+    b.ddl = Insercoes(237, kPagFor).join(QStringLiteral(";\n")) + QLatin1Char(';');
     return b;
 }
 

@@ -104,6 +104,8 @@ Registro LeitorBradesco::Le(const QString& linha) const
     const QString numero = (comTipo ? kNumeroComTipo : kNumeroSemTipo).Le(linha);
 
     Registro r;
+    // The item index counts every line after the header, matched or not.
+    r.id = linha_ - 1;
     if (atual_.tipo != u"T" && atual_.modalidade == u"30") {
         // A tracked title: the field holds the tracking code; the item comes from
         // the host's look-up by the title's modality ("0" when it finds none).

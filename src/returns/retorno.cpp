@@ -86,7 +86,7 @@ struct Linha {
     void Add(const QString& coluna, const QVariant& valor) { colunas.append({coluna, valor}); }
 };
 
-Linha MontaLinha(int id, const Registro& r, const QString& numeroPagamento, const Item& item,
+Linha MontaLinha(qint64 id, const Registro& r, const QString& numeroPagamento, const Item& item,
                  const Desfecho& desfecho)
 {
     const double valorDocumento = ValorRetorno(r.valorDocumento);
@@ -254,7 +254,7 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
         if (!item)
             continue;
 
-        const Linha valores = MontaLinha(id + 1, r, numeroPagamento, *item, leitor.Resultado(r));
+        const Linha valores = MontaLinha(r.id.value_or(id + 1), r, numeroPagamento, *item, leitor.Resultado(r));
         grade.Append();
         try {
             for (const auto& [coluna, valor] : valores.colunas)

@@ -20,6 +20,9 @@ namespace kovra::retorno {
 // (trimmed). The run converts them into the grid's columns.
 struct Registro {
     QString nossoNumero;  // own-number field as read; the run keeps its digits
+    // ID of the row, for a layout that numbers its items itself (skipped lines
+    // included); unset, the run numbers the rows it lists 1, 2, 3, ...
+    std::optional<qint64> id;
     QString cgc;
     QString fornecedor;
     QString banco;
