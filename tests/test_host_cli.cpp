@@ -1,5 +1,6 @@
 // kovra-host as users run it: its command line is a contract.
 #include <QJsonDocument>
+#include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,6 +57,41 @@ TEST(HostCli, InitAndDemoOnTheEmbeddedDatabase)
         texts << o.value("texto").toString();
     EXPECT_TRUE(texts.join("\n").contains("Empresa: 1 - ")) << texts.join("\n").toStdString();
     EXPECT_TRUE(texts.contains("Idioma ativo: 1"));
+}
+
+// remessa -> simular-retorno -> retorno through the command line, in JSON.
+TEST(HostCli, RemittanceSimulatedReturnAndReturnRun)
+{
+    QTemporaryDir dir;
+    const QStringList clock = {"--hoje", "2024-05-08", "--agora", "14:30:05", "--json"};
+    const HostRun remessa = host(QStringList{"remessa", "--banco", "cnab240", "--lote",
+                                             KOVRA_TEST_DATA "/lote_cnab240.json", "--db", "db", "--saida", "out"} +
+                                     clock,
+                                 dir.path());
+    ASSERT_EQ(remessa.code, 0) << remessa.lines.join("\n").toStdString() << remessa.err.toStdString();
+    QString arquivo;
+    for (const QJsonObject& o : json(remessa))
+        if (o.value("tipo") == "resultado" && o.contains("arquivo"))
+            arquivo = o.value("arquivo").toString();
+    ASSERT_FALSE(arquivo.isEmpty()) << remessa.lines.join("\n").toStdString();
+    const QString rem = dir.filePath("out/" + arquivo + ".REM");
+    ASSERT_TRUE(QFile::exists(rem)) << rem.toStdString();
+
+    const HostRun sim = host({"simular-retorno", "--arquivo", rem, "--saida", dir.filePath("out/R.RET"), "--json"},
+                             dir.path());
+    ASSERT_EQ(sim.code, 0) << sim.lines.join("\n").toStdString();
+
+    const HostRun ret = host(QStringList{"retorno", "--banco", "cnab240", "--arquivo", dir.filePath("out/R.RET"),
+                                         "--db", "db"} + clock,
+                             dir.path());
+    ASSERT_EQ(ret.code, 0) << ret.lines.join("\n").toStdString() << ret.err.toStdString();
+    int linhas = 0;
+    for (const QJsonObject& o : json(ret))
+        if (o.value("tipo") == "linha") {
+            ++linhas;
+            EXPECT_EQ(o.value("SITUACAO").toString(), "OK");
+        }
+    EXPECT_EQ(linhas, 5);  // every title of the batch, once (the transfer is not a title)
 }
 
 TEST(HostCli, BadCommandLinesAreRefusedWithPortugueseMessages)
