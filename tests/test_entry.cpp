@@ -67,7 +67,9 @@ protected:
 
 TEST_F(EntryTest, EveryExportIsFoundByName)
 {
-    for (const char* name : {"DBSync", "LibExit"})
+    for (const char* name : {"DBSync", "LibExit", "ex_gera_pagamento_eletronico_cnab240",
+                             "ex_processar_retorno_cnab240", "ex_gera_pagamento_eletronico_bradesco",
+                             "ex_processar_retorno_bradesco"})
         EXPECT_NE(dlsym(lib, name), nullptr) << name;
 }
 
