@@ -1,12 +1,10 @@
 // The shared data module's database routines, on a real embedded database.
 #include <QBuffer>
 #include <QImage>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.h"
+#include "support/testdb.h"
 
 #include "db/hostdb.h"
 #include "kovrabank/kovrabank.h"
@@ -15,40 +13,23 @@ using namespace kovra;
 
 namespace {
 
-class DataModuleTest : public ::testing::Test {
+class DataModuleTest : public test::EmbeddedDbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        db = hostdb::OpenEmbedded(dir.path(), QStringLiteral("dm-test"));
-        hostdb::LoadDemoData(db);
-        DBSync(nullptr, &db, nullptr);
+        EmbeddedDbTest::SetUp();
+        QSqlDatabase handle = db();
+        DBSync(nullptr, &handle, nullptr);
         ui::SetCurrent(&ui_);
     }
     void TearDown() override
     {
         ui::SetCurrent(nullptr);
         DataModule_Library->Database1.Close();
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("dm-test"));
+        EmbeddedDbTest::TearDown();
     }
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    }
-    int count(const QString& sql)
-    {
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        return q.next() ? q.value(0).toInt() : -1;
-    }
+    int count(const QString& sql) { return scalar(sql).toInt(); }
 
-    QTemporaryDir dir;
-    QSqlDatabase db;
     ui::ScriptedInteraction ui_;
 };
 

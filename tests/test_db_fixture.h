@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "kovrabank/db.h"
+#include "support/testdb.h"
 
 namespace kovra::db {
 // Test names and messages show the engine by name.
@@ -130,14 +131,7 @@ protected:
     std::unique_ptr<kovra::db::Database> db_;
 };
 
-inline std::string ParamName(const ::testing::TestParamInfo<Engine>& info)
-{
-    return info.param == Engine::SQLite ? "SQLite" : "PostgreSQL";
-}
-
 }  // namespace dbtest
 
-#define KOVRA_DB_ENGINES(Fixture)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Engines, Fixture,                                                 \
-                             ::testing::Values(kovra::db::Engine::SQLite, kovra::db::Engine::PostgreSQL), \
-                             dbtest::ParamName)
+#define KOVRA_DB_ENGINES(Fixture) \
+    INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::ValuesIn(kovra::test::kMotores), kovra::test::NomeDoMotor)

@@ -2,13 +2,11 @@
 // DBSync adopting the host's connection, the clock check and the error form.
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.h"
+#include "support/testdb.h"
 
 #include "db/hostdb.h"
 #include "kovrabank/kovrabank.h"
@@ -19,13 +17,11 @@ namespace {
 
 using DBSyncFn = void (*)(void*, void*, void*);
 
-class EntryTest : public ::testing::Test {
+class EntryTest : public test::EmbeddedDbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        db = hostdb::OpenEmbedded(dir.path(), QStringLiteral("entry-test"));
-        hostdb::LoadDemoData(db);
+        EmbeddedDbTest::SetUp();
         lib = dlopen(KOVRA_LIBRARY_FILE, RTLD_NOW);
         ASSERT_NE(lib, nullptr) << dlerror();
         ui::SetCurrent(&ui_);
@@ -38,29 +34,17 @@ protected:
         if (DataModule_Library)
             DataModule_Library->Database1.Close();
         dlclose(lib);
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("entry-test"));
+        EmbeddedDbTest::TearDown();
     }
     void sync()
     {
         auto fn = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
         ASSERT_NE(fn, nullptr);
-        fn(nullptr, &db, nullptr);
+        QSqlDatabase handle = db();
+        fn(nullptr, &handle, nullptr);
     }
-    void exec(const QString& sql)
-    {
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString() << " " << sql.toStdString();
-    }
-    int count(const QString& sql)
-    {
-        QSqlQuery q(db);
-        EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
-        return q.next() ? q.value(0).toInt() : -1;
-    }
+    int count(const QString& sql) { return scalar(sql).toInt(); }
 
-    QTemporaryDir dir;
-    QSqlDatabase db;
     void* lib = nullptr;
     ui::ScriptedInteraction ui_;
 };
@@ -75,7 +59,7 @@ TEST_F(EntryTest, EveryExportIsFoundByName)
 
 TEST_F(EntryTest, DBSyncAdoptsConnectionParametersAndLanguage)
 {
-    hostdb::WriteSessionParams(db, {{"SERVER NAME", "ORCL"}, {"LANGUAGE", "2"}, {"DEFAULT COMPANY", "1"}});
+    hostdb::WriteSessionParams(db(), {{"SERVER NAME", "ORCL"}, {"LANGUAGE", "2"}, {"DEFAULT COMPANY", "1"}});
     sync();
     db::Database& d = DataModule_Library->Database1;
     EXPECT_TRUE(d.Connected());
@@ -86,7 +70,7 @@ TEST_F(EntryTest, DBSyncAdoptsConnectionParametersAndLanguage)
     EXPECT_EQ(EmpresaAtual(), 1);
 
     // Repeatable; a language that is not a number, or none, gives 1.
-    hostdb::WriteSessionParams(db, {{"LANGUAGE", "x"}});
+    hostdb::WriteSessionParams(db(), {{"LANGUAGE", "x"}});
     sync();
     EXPECT_EQ(d.Params, QStringList({"LANGUAGE=x"}));
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.ActiveLanguage(), 1);
@@ -98,11 +82,12 @@ TEST_F(EntryTest, DBSyncAdoptsConnectionParametersAndLanguage)
 
 TEST_F(EntryTest, DBSyncFailureKeepsTheParameters)
 {
-    hostdb::WriteSessionParams(db, {{"LANGUAGE", "2"}});
+    hostdb::WriteSessionParams(db(), {{"LANGUAGE", "2"}});
     sync();
     exec("drop table kovra.kovra_session");
     auto fn = reinterpret_cast<DBSyncFn>(dlsym(lib, "DBSync"));
-    EXPECT_THROW(fn(nullptr, &db, nullptr), Error);
+    QSqlDatabase handle = db();
+    EXPECT_THROW(fn(nullptr, &handle, nullptr), Error);
     EXPECT_EQ(DataModule_Library->Database1.Params, QStringList({"LANGUAGE=2"}));
 }
 

@@ -6,30 +6,18 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
-#include <memory>
 
-#include "db/remessa_host.h"
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
 #include "kovrabank/kovrabank.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
-#include "support/testdb.h"
+#include "support/qt_printers.h"
+#include "support/remessa_fixture.h"
 #include "../src/remittance/U_GeraPagamentoEletronicoCNAB240.h"
 #include "../src/remittance/layout.h"
-
-// Readable failures.
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace kovra;
 using namespace kovra::layout;
@@ -420,77 +408,18 @@ TEST(Cnab240Validacao, CadaMensagemComUmItemMinimo)
 
 // --- the whole run: host import, export, golden file ---------------------------------
 
-QByteArray LeBytes(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every case runs on the embedded SQLite database and, when a server is up, on
 // PostgreSQL; the file must be the same byte for byte.
-class RemessaCnab240Test : public ::testing::TestWithParam<db::Engine> {
+class RemessaCnab240Test : public test::HostDbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pasta.isValid());
-        if (GetParam() == db::Engine::SQLite) {
-            sqlite_ = std::make_unique<test::TempEmbeddedDb>(true);
-        } else {
-            if (!test::PgAvailable())
-                GTEST_SKIP() << "sem servidor PostgreSQL";
-            pg_ = std::make_unique<test::TempPgDb>(true);
-        }
-        QSqlDatabase handle = db();
-        DBSync(nullptr, &handle, nullptr);
-        Clock::Set(QDateTime(QDate(2024, 5, 8), QTime(14, 30, 5)));
-    }
-    void TearDown() override
-    {
-        Clock::Reset();
-        if (DataModule_Library)
-            DataModule_Library->Database1.Close();
-        sqlite_.reset();
-        pg_.reset();
+        HostDbTest::SetUp();
+        Clock::Set(test::HoraDoLote());
     }
 
-    QSqlDatabase db() const { return sqlite_ ? sqlite_->db() : pg_->db(); }
-
-    // The fixture batch, written into this test's folder.
-    QJsonObject Lote() const
-    {
-        QJsonObject lote = QJsonDocument::fromJson(LeBytes(QStringLiteral(KOVRA_TEST_DATA "/lote_cnab240.json"))).object();
-        QJsonObject par = lote.value("parametro").toObject();
-        par.insert("diretorio_arquivo_remessa", pasta.path() + "/");
-        lote.insert("parametro", par);
-        return lote;
-    }
-
-    // Imports the batch as the host does and runs the export on it.
-    void Gera(const QJsonObject& lote)
-    {
-        hostdb::LimpaLogRemessa(db());
-        sequencial = hostdb::ImportaLote(db(), lote);
-        TF_Enviar_Pagamento_Banco form;
-        hostdb::PreparaFormRemessa(form, "cnab240", sequencial);
-        TF_Enviar_Pagamento_Banco* endereco = &form;
-        ex_gera_pagamento_eletronico_cnab240(&endereco, &gerador);
-    }
-
-    QVariant Situacao() const
-    {
-        return test::Scalar(db(), "SELECT SITUACAO FROM KOVRA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = ?",
-                            {sequencial});
-    }
-
-    QTemporaryDir pasta;
-    ui::ScriptedInteraction tela;
-    ui::ScopedInteraction instalada{&tela};
-    TGeradorRemessa gerador;
-    qint64 sequencial = 0;
-
-private:
-    std::unique_ptr<test::TempEmbeddedDb> sqlite_;
-    std::unique_ptr<test::TempPgDb> pg_;
+    QJsonObject Lote() const { return LeLote(QStringLiteral(KOVRA_TEST_DATA "/lote_cnab240.json")); }
+    void Gera(const QJsonObject& lote) { GeraRemessa("cnab240", ex_gera_pagamento_eletronico_cnab240, lote); }
 };
 
 // Checks each record of the fixture's file against the layout by hand: record
@@ -599,22 +528,11 @@ TEST_P(RemessaCnab240Test, LoteDoFixtureGeraOArquivoDoGolden)
     EXPECT_EQ(gerador.QuantidadeRegistrosControle, 10);
     EXPECT_EQ(remessa::QuantidadeTitulos, 11);
 
-    const QByteArray bytes = LeBytes(caminho);
+    const QByteArray bytes = test::LeBytes(caminho);
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
-    QStringList linhas = DeCp1252(bytes).split("\r\n");
-    linhas.removeLast();
-    ConfereArquivoDoLote(linhas);
-
-    // The golden file was written from this run once the checks above held; set
-    // KOVRA_GRAVA_GOLDEN=1 to write it again after a deliberate layout change.
-    const QString golden = QStringLiteral(KOVRA_TEST_DATA "/golden/cnab240.rem");
-    if (qEnvironmentVariableIntValue("KOVRA_GRAVA_GOLDEN") == 1 && GetParam() == db::Engine::SQLite) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    EXPECT_EQ(bytes, LeBytes(golden)) << "o arquivo difere de tests/data/golden/cnab240.rem";
+    ConfereArquivoDoLote(test::LinhasDoArquivo(bytes));
+    ConfereGolden(bytes, QStringLiteral(KOVRA_TEST_DATA "/golden/cnab240.rem"));
 }
 
 TEST_P(RemessaCnab240Test, ModalidadeSemLeiauteBloqueiaORun)
@@ -634,9 +552,6 @@ TEST_P(RemessaCnab240Test, ModalidadeSemLeiauteBloqueiaORun)
     EXPECT_NE(Situacao().toString(), "E");
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, RemessaCnab240Test, ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
-                         [](const auto& info) {
-                             return std::string(info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Motores, RemessaCnab240Test, ::testing::ValuesIn(test::kMotores), test::NomeDoMotor);
 
 }  // namespace

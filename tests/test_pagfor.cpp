@@ -10,28 +10,18 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <memory>
 
-#include "db/remessa_host.h"
 #include "db/retorno_host.h"
 #include "db/simulador.h"
 #include "kovrabank/kovrabank.h"
 #include "kovrabank/report.h"
-#include "support/testdb.h"
+#include "support/qt_printers.h"
+#include "support/remessa_fixture.h"
 #include "../src/remittance/U_GeraPagamentoEletronicoBradesco.h"
 #include "../src/remittance/layout.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace kovra;
 using namespace kovra::layout;
@@ -435,62 +425,24 @@ TEST(PagForValidacao, CadaMensagemNaOrdem)
 
 // --- the whole run: host import, export, golden file -----------------------------------------
 
-QByteArray LeBytes(const QString& caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList Linhas(const QByteArray& bytes)
-{
-    QStringList linhas = DeCp1252(bytes).split("\r\n");
-    if (!linhas.isEmpty() && linhas.last().isEmpty())
-        linhas.removeLast();
-    return linhas;
-}
-
 // Every case runs on the embedded SQLite database and, when a server is up, on
 // PostgreSQL.
-class PagForTest : public ::testing::TestWithParam<db::Engine> {
+class PagForTest : public test::HostDbTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pasta.isValid());
-        if (GetParam() == db::Engine::SQLite) {
-            sqlite_ = std::make_unique<test::TempEmbeddedDb>(true);
-        } else {
-            if (!test::PgAvailable())
-                GTEST_SKIP() << "sem servidor PostgreSQL";
-            pg_ = std::make_unique<test::TempPgDb>(true);
-        }
-        QSqlDatabase handle = db();
-        DBSync(nullptr, &handle, nullptr);
+        HostDbTest::SetUp();
         report::SetCurrentSink(&relatorios);
-        Clock::Set(QDateTime(QDate(2024, 5, 8), QTime(14, 30, 5)));
+        Clock::Set(test::HoraDoLote());
     }
     void TearDown() override
     {
-        Clock::Reset();
         report::SetCurrentSink(nullptr);
         formRetorno.Q_Retorno.Close();
-        if (DataModule_Library)
-            DataModule_Library->Database1.Close();
-        sqlite_.reset();
-        pg_.reset();
+        HostDbTest::TearDown();
     }
 
-    QSqlDatabase db() const { return sqlite_ ? sqlite_->db() : pg_->db(); }
-
-    // The fixture batch, written into this test's folder.
-    QJsonObject Lote() const
-    {
-        QJsonObject lote =
-            QJsonDocument::fromJson(LeBytes(QStringLiteral(KOVRA_TEST_DATA "/lote_pagfor.json"))).object();
-        QJsonObject par = lote.value("parametro").toObject();
-        par.insert("diretorio_arquivo_remessa", pasta.path() + "/");
-        lote.insert("parametro", par);
-        return lote;
-    }
+    QJsonObject Lote() const { return LeLote(QStringLiteral(KOVRA_TEST_DATA "/lote_pagfor.json")); }
 
     static QJsonObject ComItens(QJsonObject lote, const QJsonArray& itens)
     {
@@ -498,18 +450,10 @@ protected:
         return lote;
     }
 
-    // Imports the batch as the host does and runs the export on it. `ajusta`
-    // changes the host's items SQL (a broken host).
+    // `ajusta` changes the host's items SQL (a broken host).
     void Gera(const QJsonObject& lote, const std::function<QString(QString)>& ajusta = {})
     {
-        hostdb::LimpaLogRemessa(db());
-        sequencial = hostdb::ImportaLote(db(), lote);
-        TF_Enviar_Pagamento_Banco form;
-        hostdb::PreparaFormRemessa(form, "bradesco", sequencial);
-        if (ajusta)
-            form.sSQLArquivo = ajusta(form.sSQLArquivo);
-        TF_Enviar_Pagamento_Banco* endereco = &form;
-        ex_gera_pagamento_eletronico_bradesco(&endereco, &gerador);
+        GeraRemessa("bradesco", ex_gera_pagamento_eletronico_bradesco, lote, ajusta);
     }
 
     QString Remessa() const { return pasta.path() + "/PG080500.REM"; }
@@ -517,11 +461,6 @@ protected:
     QVariant Scalar(const QString& sql, const QVariantList& valores = {}) const
     {
         return test::Scalar(db(), sql, valores);
-    }
-    QVariant Situacao() const
-    {
-        return Scalar("SELECT SITUACAO FROM KOVRA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = ?",
-                      {sequencial});
     }
 
     // The bank's answer to the remittance, read back by the return export.
@@ -540,17 +479,8 @@ protected:
         return hostdb::LinhasRetorno(formRetorno, db(), hostdb::BancoDasOcorrencias("bradesco"));
     }
 
-    QTemporaryDir pasta;
-    ui::ScriptedInteraction tela;
-    ui::ScopedInteraction instalada{&tela};
     report::RecordingSink relatorios;
-    TGeradorRemessa gerador;
     TF_Processar_Retorno formRetorno;
-    qint64 sequencial = 0;
-
-private:
-    std::unique_ptr<test::TempEmbeddedDb> sqlite_;
-    std::unique_ptr<test::TempPgDb> pg_;
 };
 
 // Checks the records of the fixture's file by hand, so that the golden file is
@@ -642,20 +572,11 @@ TEST_P(PagForTest, LoteDoFixtureGeraOArquivoDoGolden)
     EXPECT_EQ(FormatFloat("0.00", gerador.ValorTotalGerado), "10000,20");
     EXPECT_EQ(FormatFloat("0.00", gerador.ValorTotalPagamento), "10000,20");
 
-    const QByteArray bytes = LeBytes(Remessa());
+    const QByteArray bytes = test::LeBytes(Remessa());
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
-    ConfereArquivoDoLote(Linhas(bytes));
-
-    // The golden file was written from this run once the checks above held; set
-    // KOVRA_GRAVA_GOLDEN=1 to write it again after a deliberate layout change.
-    const QString golden = QStringLiteral(KOVRA_TEST_DATA "/golden/pagfor.rem");
-    if (qEnvironmentVariableIntValue("KOVRA_GRAVA_GOLDEN") == 1 && GetParam() == db::Engine::SQLite) {
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    EXPECT_EQ(bytes, LeBytes(golden)) << "o arquivo difere de tests/data/golden/pagfor.rem";
+    ConfereArquivoDoLote(test::LinhasDoArquivo(bytes));
+    ConfereGolden(bytes, QStringLiteral(KOVRA_TEST_DATA "/golden/pagfor.rem"));
 }
 
 TEST_P(PagForTest, ChecagensComunsEDoBancoNaOrdemBloqueiamORun)
@@ -815,7 +736,7 @@ TEST_P(PagForTest, RetornoFeitoAMaoCodigosDatasENumeros)
     Gera(Lote());
     const QString simulado = pasta.path() + "/PG080500.RET";
     hostdb::SimulaRetorno(Remessa(), simulado, {});
-    QStringList l = Linhas(LeBytes(simulado));
+    QStringList l = test::LinhasDoArquivo(test::LeBytes(simulado));
     ASSERT_EQ(l.size(), 11);
     auto troca = [](QString& linha, int pos, const QString& texto) { linha.replace(pos - 1, texto.size(), texto); };
     troca(l[1], 279, "AGXXBW    ");        // BW in IR3 only: paid
@@ -890,21 +811,11 @@ TEST_P(PagForTest, RetornosCorrompidosNuncaDerrubamOHost)
     Gera(Lote());
     const QString simulado = pasta.path() + "/PG080500.RET";
     hostdb::SimulaRetorno(Remessa(), simulado, {});
-    const QList<QByteArray> original = LeBytes(simulado).split('\n');
+    const QList<QByteArray> original = test::LeBytes(simulado).split('\n');
     QRandomGenerator rng(20240508);
     const QString caminho = pasta.path() + "/MUTANTE.RET";
     for (int rodada = 0; rodada < 150; ++rodada) {
-        QList<QByteArray> linhas = original;
-        for (int m = 0; m < 4; ++m) {
-            QByteArray& l = linhas[rng.bounded(int(linhas.size()))];
-            if (l.isEmpty())
-                continue;
-            if (rng.bounded(2) == 0)
-                l.truncate(rng.bounded(int(l.size())));
-            else
-                for (int b = 0; b < 8; ++b)
-                    l[rng.bounded(int(l.size()))] = char(rng.bounded(256));
-        }
+        const QList<QByteArray> linhas = test::Mutante(original, rng);
         QFile f(caminho);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(linhas.join('\n'));
@@ -919,9 +830,6 @@ TEST_P(PagForTest, RetornosCorrompidosNuncaDerrubamOHost)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, PagForTest, ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
-                         [](const auto& info) {
-                             return std::string(info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Motores, PagForTest, ::testing::ValuesIn(test::kMotores), test::NomeDoMotor);
 
 }  // namespace

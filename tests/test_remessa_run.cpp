@@ -17,14 +17,8 @@
 #include "db/remessa_host.h"
 #include "kovrabank/kovrabank.h"
 #include "kovrabank/report.h"
+#include "support/qt_printers.h"
 #include "../src/remittance/remessa.h"
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace kovra;
 using namespace kovra::remessa;

@@ -9,15 +9,13 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <dlfcn.h>
-#include <memory>
 #include <gtest/gtest.h>
 
 #include "kovrabank/kovrabank.h"
-#include "db/remessa_host.h"
 #include "db/retorno_host.h"
 #include "db/simulador.h"
 #include "support/qt_printers.h"
-#include "support/testdb.h"
+#include "support/remessa_fixture.h"
 
 inline void PrintTo(const QJsonValue& v, std::ostream* os)
 {
@@ -89,30 +87,14 @@ QByteArray Bytes(const QStringList& linhas)
 
 // Every database case runs on the embedded SQLite database and, when a server is
 // up, on PostgreSQL.
-class RetornoCnab240Test : public ::testing::TestWithParam<db::Engine> {
+class RetornoCnab240Test : public test::HostDbTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(pasta.isValid());
-        if (GetParam() == db::Engine::SQLite) {
-            sqlite_ = std::make_unique<test::TempEmbeddedDb>(true);
-        } else {
-            if (!test::PgAvailable())
-                GTEST_SKIP() << "sem servidor PostgreSQL";
-            pg_ = std::make_unique<test::TempPgDb>(true);
-        }
-        QSqlDatabase handle = db();
-        DBSync(nullptr, &handle, nullptr);
-    }
     void TearDown() override
     {
         form.Q_Retorno.Close();
-        DataModule_Library->Database1.Close();
-        sqlite_.reset();
-        pg_.reset();
+        HostDbTest::TearDown();
     }
 
-    QSqlDatabase db() const { return sqlite_ ? sqlite_->db() : pg_->db(); }
     void exec(const QString& sql, const QVariantList& binds = {}) const { test::Exec(db(), sql, binds); }
 
     // An item sent in batch 1: title 5000 + key, modality key 7000 + key.
@@ -149,12 +131,7 @@ protected:
         return k;
     }
 
-    std::unique_ptr<test::TempEmbeddedDb> sqlite_;
-    std::unique_ptr<test::TempPgDb> pg_;
-    QTemporaryDir pasta;
     TF_Processar_Retorno form;
-    ui::ScriptedInteraction ui_;
-    ui::ScopedInteraction escopo_{&ui_};
 };
 
 // --- (a) remittance -> simulated bank return -> return run ------------------------
@@ -164,26 +141,12 @@ protected:
 // simulator.
 TEST_P(RetornoCnab240Test, RoundTripGivesEveryItemOnceWithItsOutcome)
 {
-    QFile f(QStringLiteral(KOVRA_TEST_DATA "/lote_cnab240.json"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QJsonObject lote = QJsonDocument::fromJson(f.readAll()).object();
-    QJsonObject parametro = lote.value("parametro").toObject();
-    parametro.insert("diretorio_arquivo_remessa", pasta.path() + "/");
-    lote.insert("parametro", parametro);
-
-    Clock::Set(QDateTime(QDate(2024, 5, 8), QTime(14, 30, 5)));
-    hostdb::LimpaLogRemessa(db());
-    const qint64 sequencial = hostdb::ImportaLote(db(), lote);
-    {
-        TF_Enviar_Pagamento_Banco remessa;
-        hostdb::PreparaFormRemessa(remessa, "cnab240", sequencial);
-        TF_Enviar_Pagamento_Banco* endereco = &remessa;
-        TGeradorRemessa gerador;
-        ex_gera_pagamento_eletronico_cnab240(&endereco, &gerador);
-    }
+    Clock::Set(test::HoraDoLote());
+    GeraRemessa("cnab240", ex_gera_pagamento_eletronico_cnab240,
+                LeLote(QStringLiteral(KOVRA_TEST_DATA "/lote_cnab240.json")));
     Clock::Reset();
     const QStringList rem = QDir(pasta.path()).entryList({"*.REM"});
-    ASSERT_EQ(rem.size(), 1) << ui_.Messages().join("\n").toStdString();
+    ASSERT_EQ(rem.size(), 1) << tela.Messages().join("\n").toStdString();
 
     hostdb::OpcoesSimulacao opcoes;  // "00" for the rest
     opcoes.porItem = {{"D2", "BD"}, {"3", "YA"}, {"000005", "AG"}, {"999", "00"}};
@@ -193,9 +156,9 @@ TEST_P(RetornoCnab240Test, RoundTripGivesEveryItemOnceWithItsOutcome)
     EXPECT_EQ(r.itens, 6);  // the transfer is answered too
     EXPECT_EQ(r.chavesSemItem, QStringList{"999"});
 
-    const auto mostradas = ui_.shown.size();
+    const auto mostradas = tela.shown.size();
     Processa(retorno);
-    EXPECT_EQ(ui_.shown.size(), mostradas);  // the run shows nothing
+    EXPECT_EQ(tela.shown.size(), mostradas);  // the run shows nothing
     EXPECT_EQ(form.Label8.Caption, "Confirmação de Pagamentos");
     EXPECT_EQ(form.ModoAgendamento, 0);
     EXPECT_TRUE(form.b_processa.Enabled);
@@ -486,17 +449,7 @@ TEST_P(RetornoCnab240Test, MutatedReturnFilesNeverCrash)
     QRandomGenerator rng(20240115);
     const QString caminho = pasta.filePath(QStringLiteral("mutante.ret"));
     for (int rodada = 0; rodada < 150; ++rodada) {
-        QList<QByteArray> linhas = original;
-        for (int m = 0; m < 4; ++m) {
-            QByteArray& l = linhas[rng.bounded(int(linhas.size()))];
-            if (l.isEmpty())
-                continue;
-            if (rng.bounded(2) == 0)
-                l.truncate(rng.bounded(int(l.size())));
-            else
-                for (int b = 0; b < 8; ++b)
-                    l[rng.bounded(int(l.size()))] = char(rng.bounded(256));
-        }
+        const QList<QByteArray> linhas = test::Mutante(original, rng);
         GravaArquivo(caminho, linhas.join('\n'));
         SCOPED_TRACE(rodada);
         try {
@@ -509,11 +462,7 @@ TEST_P(RetornoCnab240Test, MutatedReturnFilesNeverCrash)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Motores, RetornoCnab240Test,
-                         ::testing::Values(db::Engine::SQLite, db::Engine::PostgreSQL),
-                         [](const auto& info) {
-                             return info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
-                         });
+INSTANTIATE_TEST_SUITE_P(Motores, RetornoCnab240Test, ::testing::ValuesIn(test::kMotores), test::NomeDoMotor);
 
 // --- the simulator's refusals ----------------------------------------------------------------
 

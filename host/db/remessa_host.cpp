@@ -18,6 +18,7 @@
 
 #include "hostdb.h"
 #include "remessa_host_bradesco.h"
+#include "remessa_itens.h"
 #include "kovrabank/db.h"
 #include "kovrabank/error.h"
 #include "remessa_tabelas.h"
@@ -27,13 +28,6 @@ namespace kovra::hostdb {
 namespace {
 
 // --- the item SQL --------------------------------------------------------------------
-
-// One column of the items: its expression for a title row and for a transfer row.
-struct ColunaItem {
-    QString alias;
-    QString titulo;
-    QString transferencia;
-};
 
 const QString kVazio = QStringLiteral("NULL");
 
@@ -81,22 +75,9 @@ std::vector<ColunaItem> colunasItens(const QString& banco)
         {"DATA_VENCIMENTO_BOLETO", "TO_CHAR(M.DATA_VENCIMENTO_BOLETO, 'DDMMYYYY')", kVazio},
         {"DATA_PAGAMENTO_BOLETO", "TO_CHAR(:DATA_PAGAMENTO, 'DDMMYYYY')", "TO_CHAR(:DATA_PAGAMENTO, 'DDMMYYYY')"},
         // The batch's totals, on every row.
-        {"VALOR_TOTAL",
-         "(SELECT NVL(SUM(I2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I2 "
-         "WHERE I2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
-         "(SELECT NVL(SUM(X2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X2 "
-         "WHERE X2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)",
-         ""},
-        {"QTD_PAGAMENTOS",
-         "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I3 "
-         "WHERE I3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
-         "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X3 "
-         "WHERE X3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)",
-         ""},
+        ColunaValorTotal(),
+        ColunaQtdPagamentos(),
     };
-    for (ColunaItem& col : c)
-        if (col.transferencia.isEmpty())
-            col.transferencia = col.titulo;  // the same for both kinds of row
 
     // Every other column of the title and of its modality, by its own name.
     QSet<QString> usados;
@@ -116,15 +97,6 @@ std::vector<ColunaItem> colunasItens(const QString& banco)
     return c;
 }
 
-// Quiet about the alias word when expression and alias coincide.
-QString selecao(const std::vector<ColunaItem>& cols, bool titulo)
-{
-    QStringList partes;
-    for (const ColunaItem& c : cols)
-        partes << QStringLiteral("       %1 AS %2").arg(titulo ? c.titulo : c.transferencia, c.alias);
-    return partes.join(QStringLiteral(",\n"));
-}
-
 }  // namespace
 
 QString SqlArquivo(const QString& banco)
@@ -132,22 +104,7 @@ QString SqlArquivo(const QString& banco)
     // Layouts that read other columns, or the same in other forms, have their own.
     if (banco.trimmed().compare(QLatin1String("bradesco"), Qt::CaseInsensitive) == 0)
         return SqlArquivoBradesco();
-    const auto cols = colunasItens(banco.trimmed().toLower());
-    QStringList s;
-    s << QStringLiteral("SELECT * FROM (");
-    s << QStringLiteral("SELECT") << selecao(cols, true);
-    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I");
-    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR");
-    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE");
-    s << QStringLiteral("  LEFT JOIN KOVRA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR");
-    s << QStringLiteral(" WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
-    s << QStringLiteral("UNION ALL");
-    s << QStringLiteral("SELECT") << selecao(cols, false);
-    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X");
-    s << QStringLiteral(" WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
-    s << QStringLiteral(" ORDER BY TIPO, SEQUENCIAL_ITEM_PAGAMENTO");
-    s << QStringLiteral(") V ");
-    return s.join(QLatin1Char('\n'));
+    return SqlItens(colunasItens(banco.trimmed().toLower()));
 }
 
 QString SqlPagamento()
@@ -202,8 +159,6 @@ QString SqlLote()
 
 void PreparaFormRemessa(TF_Enviar_Pagamento_Banco& form, const QString& banco, qint64 sequencialPagamento)
 {
-    if (db::Database* database = db::Database::Find(QStringLiteral("Data_Base")))
-
     form.Q_Pagamento.Close();
     form.Q_Pagamento.SetSQL(SqlPagamento());
     form.Q_Pagamento.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).SetAsInteger(sequencialPagamento);

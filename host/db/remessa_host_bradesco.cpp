@@ -1,42 +1,28 @@
 // The host's items SQL of Bradesco's PagFor file.
 #include "remessa_host_bradesco.h"
 
-#include <QStringList>
 #include <vector>
+
+#include "remessa_itens.h"
 
 namespace kovra::hostdb {
 
 namespace {
-
-// One column of the items: its expression for a title row and for a transfer row.
-struct Coluna {
-    const char* alias;
-    QString titulo;
-    QString transferencia;
-};
 
 QString AnoMesDia(const QString& data)
 {
     return QStringLiteral("TO_CHAR(%1, 'YYYYMMDD')").arg(data);
 }
 
-// The batch's totals, on every row.
-const char* const kValorTotal =
-    "(SELECT NVL(SUM(I2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I2 "
-    "WHERE I2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
-    "(SELECT NVL(SUM(X2.VALOR), 0) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X2 "
-    "WHERE X2.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)";
-const char* const kQuantidade =
-    "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I3 "
-    "WHERE I3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO) + "
-    "(SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X3 "
-    "WHERE X3.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO)";
-
-std::vector<Coluna> Colunas()
+std::vector<ColunaItem> Colunas()
 {
     const QString nulo = QStringLiteral("NULL");
-    const auto m = [&](const char* c) { return Coluna{c, QStringLiteral("M.") + QLatin1String(c), nulo}; };
-    const auto t = [&](const char* c) { return Coluna{c, QStringLiteral("T.") + QLatin1String(c), nulo}; };
+    // A column of the modality (M) or of the title (T) by its own name; null on a transfer.
+    const auto de = [&](const char* tabela, const char* c) {
+        return ColunaItem{QLatin1String(c), QLatin1String(tabela) + QLatin1Char('.') + QLatin1String(c), nulo};
+    };
+    const auto m = [&](const char* c) { return de("M", c); };
+    const auto t = [&](const char* c) { return de("T", c); };
     return {
         {"TIPO", "'D'", "'T'"},
         {"SEQUENCIAL_ITEM_PAGAMENTO", "I.SEQUENCIAL_ITEM_PAGAMENTO", "X.ID_ITEM_PAGAMENTO_TRANSF"},
@@ -101,18 +87,10 @@ std::vector<Coluna> Colunas()
         t("DESCONTO_DIARIO"),
         // The amounts.
         {"VALOR_BRUTO", "I.VALOR", "X.VALOR"},
-        {"VALOR_TOTAL", kValorTotal, kValorTotal},
-        {"QTD_PAGAMENTOS", kQuantidade, kQuantidade},
+        ColunaValorTotal(),
+        ColunaQtdPagamentos(),
         {"RETORNO", "I.RETORNO", "X.RETORNO"},
     };
-}
-
-QString Selecao(const std::vector<Coluna>& colunas, bool titulo)
-{
-    QStringList partes;
-    for (const Coluna& c : colunas)
-        partes << QStringLiteral("       %1 AS %2").arg(titulo ? c.titulo : c.transferencia, QLatin1String(c.alias));
-    return partes.join(QStringLiteral(",\n"));
 }
 
 }  // namespace
@@ -130,22 +108,7 @@ QString ExpressaoCpf15(const QString& coluna)
 
 QString SqlArquivoBradesco()
 {
-    const std::vector<Coluna> colunas = Colunas();
-    QStringList s;
-    s << QStringLiteral("SELECT * FROM (");
-    s << QStringLiteral("SELECT") << Selecao(colunas, true);
-    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I");
-    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = I.SEQUENCIAL_TITULO_PAGAR");
-    s << QStringLiteral("  LEFT JOIN KOVRA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE");
-    s << QStringLiteral("  LEFT JOIN KOVRA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR");
-    s << QStringLiteral(" WHERE I.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
-    s << QStringLiteral("UNION ALL");
-    s << QStringLiteral("SELECT") << Selecao(colunas, false);
-    s << QStringLiteral("  FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA X");
-    s << QStringLiteral(" WHERE X.SEQUENCIAL_PAGAMENTO = :SEQUENCIAL_PAGAMENTO");
-    s << QStringLiteral(" ORDER BY TIPO, SEQUENCIAL_ITEM_PAGAMENTO");
-    s << QStringLiteral(") V ");
-    return s.join(QLatin1Char('\n'));
+    return SqlItens(Colunas());
 }
 
 }  // namespace kovra::hostdb

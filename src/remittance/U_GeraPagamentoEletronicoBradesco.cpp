@@ -5,9 +5,9 @@
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
+#include "campos_comuns.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <initializer_list>
 
 namespace kovra::remessa {
@@ -17,19 +17,6 @@ namespace pagfor {
 using namespace layout;
 
 namespace {
-
-bool Em(const QString& codigo, std::initializer_list<const char*> lista)
-{
-    for (const char* c : lista)
-        if (codigo == QLatin1String(c))
-            return true;
-    return false;
-}
-
-bool Vazio(const Linha& l, const QString& campo)
-{
-    return Trim(l.Texto(campo)).isEmpty();
-}
 
 // Oracle keeps no empty texts: an empty value is a Null.
 bool Nulo(const Linha& l, const QString& campo)
@@ -71,32 +58,13 @@ bool TituloComNumeroNoDocumento(const Linha& arq)
     return Titulo(arq) && Modalidade(arq) == u"01" && Em(Codigo(arq.Texto("tipo_documento")), {"01", "03"});
 }
 
-// Cents, zero-filled; a negative amount keeps its sign in front and the line
-// grows, so the final check refuses the file.
-QString CentavosTexto(qint64 centavos, int digitos)
-{
-    const QString d = PreencheZerosEsquerda(QString::number(std::llabs(centavos)), digitos);
-    return centavos < 0 ? u'-' + d : d;
-}
-
 Valor EmCentavosExatos(int digitos, std::function<qint64()> centavos)
 {
     return Valor([digitos, centavos = std::move(centavos)] { return CentavosTexto(centavos(), digitos); });
 }
 
-Valor Contador(int digitos, const int& contador)
-{
-    return Valor([digitos, &contador = contador] { return PreencheZerosEsquerda(QString::number(contador), digitos); });
-}
-
 const Passo kFormataNumero15([](const QString& s) { return FormataNumero15(s); });
 const Passo kFormataNumero8([](const QString& s) { return FormataNumero8(s); });
-
-// Names of people: first n, upper, S(n), plain.
-Valor Nome(const Linha& l, const QString& campo, int n)
-{
-    return De(l, campo) | Primeiros(n) | Maiusculas | S(n) | SemAcentos;
-}
 
 Valores ValoresDe(const Fontes& f)
 {
@@ -209,12 +177,6 @@ Registro InformacaoComplementar(const Linha& arq, const QString& modalidade)
 }  // namespace
 
 // --- rules -------------------------------------------------------------------------
-
-QString Codigo(const QString& texto)
-{
-    const QString t = Trim(texto);
-    return t.size() == 1 && t[0].isDigit() ? u'0' + t : t;
-}
 
 bool ModalidadeSuportada(const QString& modalidade)
 {
@@ -524,12 +486,6 @@ void GeradorBradesco::Escreve(Contexto& ctx)
     }
     f.sequencia += 1;
     layout::Grava(pagfor::Trailer(f), ArquivoRemessa);
-}
-
-void GeraPagamentoEletronicoBradesco(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador)
-{
-    GeradorBradesco banco;
-    ExecutaRemessa(form, gerador, banco);
 }
 
 }  // namespace kovra::remessa

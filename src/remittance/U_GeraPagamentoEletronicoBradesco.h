@@ -30,8 +30,6 @@ struct Fontes {
     qint64 totalCentavos = 0;  // sum of VALOR_BRUTO written, in cents
 };
 
-// Two-digit code of a modality or document type: trimmed, "1" -> "01".
-QString Codigo(const QString& texto);
 // The eight modalities the file supports.
 bool ModalidadeSuportada(const QString& modalidade);
 
@@ -76,8 +74,5 @@ public:
     bool IncrementaSomenteContaDoLote() const override { return true; }
     void Escreve(Contexto& ctx) override;
 };
-
-// The whole run of ex_gera_pagamento_eletronico_bradesco.
-void GeraPagamentoEletronicoBradesco(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador);
 
 }  // namespace kovra::remessa

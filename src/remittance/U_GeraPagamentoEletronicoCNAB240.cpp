@@ -4,9 +4,9 @@
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
+#include "campos_comuns.h"
 
 #include <cstdlib>
-#include <initializer_list>
 
 namespace kovra::remessa {
 
@@ -16,23 +16,10 @@ using namespace layout;
 
 namespace {
 
-bool Em(const QString& codigo, std::initializer_list<const char*> lista)
-{
-    for (const char* c : lista)
-        if (codigo == QLatin1String(c))
-            return true;
-    return false;
-}
-
 // Modalities whose lot is of version 045 and carries "01" at positions 223-224.
 bool ModalidadeCredito(const QString& m)
 {
     return Em(m, {"01", "02", "03", "05", "41", "43", "44", "45", "47"});
-}
-
-bool Vazio(const Linha& l, const QString& campo)
-{
-    return Trim(l.Texto(campo)).isEmpty();
 }
 
 // A numeric code compared as a number ("041" = 41); -1 when it is none.
@@ -44,18 +31,6 @@ qint64 NumeroDoCodigo(const Linha& l, const QString& campo)
 bool Um(const Linha& l, const QString& campo)
 {
     return NumeroDoCodigo(l, campo) == 1;
-}
-
-QString CentavosTexto(qint64 centavos, int digitos)
-{
-    const QString d = PreencheZerosEsquerda(QString::number(std::llabs(centavos)), digitos);
-    return centavos < 0 ? u'-' + d : d;
-}
-
-// A counter read when the record is written, zero-filled.
-Valor Contador(int digitos, const int& contador)
-{
-    return Valor([digitos, &contador = contador] { return PreencheZerosEsquerda(QString::number(contador), digitos); });
 }
 
 const Passo kFormataNumero8([](const QString& s) { return FormataNumero8(s); });
@@ -70,12 +45,6 @@ Valor Pessoa(const Linha& l, const QString& campo)
 Valor NossoNumeroEmpresa(const Linha& arq)
 {
     return Valor([&arq = arq] { return arq.Texto("TIPO") + arq.Texto("SEQUENCIAL_ITEM_PAGAMENTO"); }) | Aparado | S(20);
-}
-
-// Names of people and places: first n, upper, S(n), plain.
-Valor Nome(const Linha& l, const QString& campo, int n)
-{
-    return De(l, campo) | Primeiros(n) | Maiusculas | S(n) | SemAcentos;
 }
 
 // The same with the accents removed first, as segments B and J-52 have it.
@@ -160,12 +129,6 @@ Quantia Soma(const Linha& l, const QString& a, const QString& b)
 }  // namespace
 
 // --- rules -----------------------------------------------------------------------------
-
-QString Codigo(const QString& texto)
-{
-    const QString t = Trim(texto);
-    return t.size() == 1 && t[0].isDigit() ? u'0' + t : t;
-}
 
 Detalhe DetalheDaModalidade(const QString& modalidade)
 {
@@ -689,7 +652,7 @@ void GeradorCNAB240::Escreve(Contexto& ctx)
         controle(cnab240::HeaderLote(f));
         f.registrosLote += 1;
 
-        const QString modalidade = cnab240::Codigo(lote.Texto(QStringLiteral("MODALIDADE_PAGAMENTO")));
+        const QString modalidade = Codigo(lote.Texto(QStringLiteral("MODALIDADE_PAGAMENTO")));
         form.Q_Arquivo.Close();
         form.Q_Arquivo.SQLClear();
         form.Q_Arquivo.SQLAdd(form.sSQLArquivo);

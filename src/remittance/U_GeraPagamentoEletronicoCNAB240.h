@@ -31,9 +31,6 @@ struct Fontes {
     double registrosArquivo = 0;  // QuantidadeRegistrosArquivo so far
 };
 
-// Two-digit code of a modality or document type: trimmed, "1" -> "01".
-QString Codigo(const QString& texto);
-
 // The detail segments written for an item of a modality.
 enum class Detalhe {
     AB,      // 01, 03, 05, 41, 43: credit in account, DOC, TED

@@ -4,6 +4,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/exports.h"
 #include "kovrabank/host.h"
+#include "remittance/U_GeraPagamentoEletronicoBradesco.h"
 #include "remittance/U_GeraPagamentoEletronicoCNAB240.h"
 #include "remittance/remessa.h"
 
@@ -31,6 +32,11 @@ extern "C" {
 void ex_gera_pagamento_eletronico_cnab240(kovra::TF_Enviar_Pagamento_Banco** form, kovra::TGeradorRemessa* gerador)
 {
     GeraRemessa<kovra::remessa::GeradorCNAB240>(form, gerador);
+}
+
+void ex_gera_pagamento_eletronico_bradesco(kovra::TF_Enviar_Pagamento_Banco** form, kovra::TGeradorRemessa* gerador)
+{
+    GeraRemessa<kovra::remessa::GeradorBradesco>(form, gerador);
 }
 
 }  // extern "C"

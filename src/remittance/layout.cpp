@@ -171,11 +171,18 @@ Valor Inteiro(Quantia quantia)
 
 Valor EmCentavos(int digitos, Quantia quantia)
 {
-    return Valor([digitos, quantia = std::move(quantia)] {
-        const qint64 c = Centavos(quantia());
-        const QString d = PreencheZerosEsquerda(QString::number(c < 0 ? -c : c), digitos);
-        return c < 0 ? u'-' + d : d;
-    });
+    return Valor([digitos, quantia = std::move(quantia)] { return CentavosTexto(Centavos(quantia()), digitos); });
+}
+
+QString CentavosTexto(qint64 centavos, int digitos)
+{
+    const QString d = PreencheZerosEsquerda(QString::number(centavos < 0 ? -centavos : centavos), digitos);
+    return centavos < 0 ? u'-' + d : d;
+}
+
+Valor Contador(int digitos, const int& contador)
+{
+    return Valor([digitos, &contador = contador] { return PreencheZerosEsquerda(QString::number(contador), digitos); });
 }
 
 Valor DataDDMMAAAA(std::function<QDate()> data)

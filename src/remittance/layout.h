@@ -116,6 +116,10 @@ Valor Inteiro(Quantia quantia);
 // Amount in cents, exact (Centavos), zero-filled to at least `digitos`; a
 // negative amount keeps its sign in front ("-" + digits), so the line grows.
 Valor EmCentavos(int digitos, Quantia quantia);
+// The same text for a whole number of cents.
+QString CentavosTexto(qint64 centavos, int digitos);
+// A counter read when the record is written, zero-filled to `digitos`.
+Valor Contador(int digitos, const int& contador);
 // Date as DDMMYYYY; "00000000" when there is none.
 Valor DataDDMMAAAA(std::function<QDate()> data);
 Valor DataDe(const Linha& linha, const QString& campo);

@@ -3,6 +3,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/exports.h"
 #include "kovrabank/host.h"
+#include "returns/U_ProcessarRetornoBradesco.h"
 #include "returns/U_ProcessarRetornoCNAB240.h"
 
 namespace {
@@ -21,6 +22,11 @@ extern "C" {
 void ex_processar_retorno_cnab240(kovra::TF_Processar_Retorno** form)
 {
     kovra::RunExport([&] { kovra::retorno::ProcessarRetornoCNAB240(FormularioRetorno(form)); });
+}
+
+void ex_processar_retorno_bradesco(kovra::TF_Processar_Retorno** form)
+{
+    kovra::RunExport([&] { kovra::retorno::ProcessarRetornoBradesco(FormularioRetorno(form)); });
 }
 
 }  // extern "C"

@@ -56,6 +56,11 @@ void removeConnection(const QString& name)
 
 }  // namespace
 
+std::string NomeDoMotor(const ::testing::TestParamInfo<db::Engine>& info)
+{
+    return info.param == db::Engine::SQLite ? "SQLite" : "PostgreSQL";
+}
+
 QString UniqueConnectionName(const QString& prefix)
 {
     static std::atomic<int> counter{0};

@@ -10,8 +10,16 @@
 #include <QVariantList>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+
+#include "kovrabank/db.h"
 
 namespace kovra::test {
+
+// The engines a database case runs on (PostgreSQL only when a server is up), and
+// their names in the test names.
+inline constexpr db::Engine kMotores[] = {db::Engine::SQLite, db::Engine::PostgreSQL};
+std::string NomeDoMotor(const ::testing::TestParamInfo<db::Engine>& info);
 
 // Runs native SQL (no dialect translation) with positional '?' values; raises
 // kovra::DatabaseError naming the statement and the driver's text on failure.

@@ -18,21 +18,11 @@
 #include "kovrabank/error.h"
 #include "kovrabank/report.h"
 #include "kovrabank/text.h"
+#include "qt_font.h"
 
 namespace kovra::report {
 
 namespace {
-
-QFont qfont(const Font& f)
-{
-    QFont font;
-    if (!f.family.isEmpty())
-        font.setFamily(f.family);
-    font.setPointSizeF(f.pointSize > 0 ? f.pointSize : 9);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    return font;
-}
 
 QPageLayout pageLayoutOf(const Document& doc)
 {
@@ -73,7 +63,7 @@ void DrawPage(const Document& doc, int page, QPainter& p)
             if (it.text.isEmpty())
                 break;
             p.setPen(Qt::black);
-            p.setFont(qfont(it.font));
+            p.setFont(QtFont(it.font));
             if (it.wordWrap) {
                 p.drawText(r, int(it.align) | Qt::TextWordWrap, it.text);
             } else {

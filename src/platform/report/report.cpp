@@ -11,6 +11,7 @@
 
 #include "kovrabank/db.h"
 #include "kovrabank/text.h"
+#include "qt_font.h"
 
 namespace kovra::report {
 
@@ -182,17 +183,6 @@ namespace {
 
 constexpr double kMeasureDpi = 1200.0;
 
-QFont qfontOf(const Font& f)
-{
-    QFont font;
-    if (!f.family.isEmpty())
-        font.setFamily(f.family);
-    font.setPointSizeF(f.pointSize > 0 ? f.pointSize : 9);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    return font;
-}
-
 }  // namespace
 
 double WrappedHeight(const QString& text, const Font& font, double width)
@@ -217,7 +207,7 @@ double WrappedHeight(const QString& text, const Font& font, double width)
         img.setDotsPerMeterY(dpm);
         return img;
     }();
-    const QFontMetricsF fm(qfontOf(font), &device);
+    const QFontMetricsF fm(QtFont(font), &device);
     const double widthPx = width * kMeasureDpi / 25.4;
     const QRectF r = fm.boundingRect(QRectF(0, 0, widthPx, 1e7), Qt::TextWordWrap, text);
     return std::max(lineMm, r.height() * 25.4 / kMeasureDpi);

@@ -1,0 +1,27 @@
+#pragma once
+// The shape every layout's items SQL (sSQLArquivo) shares: the batch's titles,
+// then its transfers, one row each with the columns the layout reads. A layout
+// gives only its column list.
+
+#include <QString>
+#include <vector>
+
+namespace kovra::hostdb {
+
+// One column of the items: its expression for a title row and for a transfer row.
+struct ColunaItem {
+    QString alias;
+    QString titulo;
+    QString transferencia;
+};
+
+// The batch's totals, the same on every row.
+ColunaItem ColunaValorTotal();     // VALOR_TOTAL: titles and transfers summed
+ColunaItem ColunaQtdPagamentos();  // QTD_PAGAMENTOS: titles and transfers counted
+
+// SELECT * FROM ( titles UNION ALL transfers ) V with `colunas` in their order:
+// titles (I) with their title (T), modality (M) and supplier (F), transfers (X),
+// both of batch :SEQUENCIAL_PAGAMENTO, titles first, each kind by its item key.
+QString SqlItens(const std::vector<ColunaItem>& colunas);
+
+}  // namespace kovra::hostdb
