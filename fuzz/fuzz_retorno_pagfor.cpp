@@ -1,0 +1,17 @@
+// Fuzz target: the PagFor return reader of Bradesco (ex_processar_retorno_bradesco)
+// on arbitrary file contents, against the process's embedded database.
+#include "fuzz_support.h"
+#include "kovrabank/exports.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kovra::fuzz::IniciaQt();
+    kovra::fuzz::Banco();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    kovra::fuzz::ExecutaRetorno("fuzz_retorno_pagfor", ex_processar_retorno_bradesco, data, size);
+    return 0;
+}
