@@ -300,10 +300,16 @@ TEST(Cnab240Layout, SegmentosNPorModalidade)
     Cena c("18");
     c.arq.Define("VALOR_MORA", 2.0);
     c.arq.Define("valor_outras_entidades", 0.35);
+    c.arq.Define("MULTA", 6.42);
+    // Every amount differs, so a swapped column shows; the lot's modality is in 133-134.
     const QString darf = Monta(cnab::SegmentoN(c.f, "16"));
-    EXPECT_EQ(Pos(darf, 133, 142), "18" "20240430");
-    EXPECT_EQ(Pos(darf, 190, 212), "000000000000235" "10052024");
-    EXPECT_EQ(Pos(Monta(cnab::SegmentoN(c.f, "17")), 135, 170), "202404" "000000000123456" "000000000000035");
+    EXPECT_EQ(Pos(darf, 133, 230), "18" "20240430" "REF123           " "000000000123456" "000000000000642"
+                                   "000000000000235" "10052024" + QString(18, ' '));
+    EXPECT_EQ(Pos(Monta(cnab::SegmentoN(c.f, "17")), 135, 230),
+              "202404" "000000000123456" "000000000000035" + QString(15, '0') + QString(45, ' '));
+    EXPECT_EQ(Pos(Monta(cnab::SegmentoN(c.f, "18")), 135, 230),
+              "20240430" "000000010000000" "0000123" "000000000123456" "000000000000642"
+              "000000000000235" + QString(21, ' '));
 
     // DARF Simples: amount / gross revenue x 10000, halves to even.
     struct Caso {

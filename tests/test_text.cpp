@@ -165,6 +165,17 @@ TEST(RemoveAcentos, WholeTable)
 
 // --- Delphi helpers -----------------------------------------------------------
 
+// Upper case keeps one character for one inside Windows-1252, so a name keeps its
+// width in a fixed-width field.
+TEST(CaixaAlta, OneCharacterForOneInsideTheCodePage)
+{
+    EXPECT_EQ(CaixaAlta(QStringLiteral("São joão ação")), QStringLiteral("SÃO JOÃO AÇÃO"));
+    EXPECT_EQ(CaixaAlta(QStringLiteral("Straße")), QStringLiteral("STRAßE"));  // not "STRASSE"
+    EXPECT_EQ(CaixaAlta(QStringLiteral("5µm ÿ")), QStringLiteral("5µM Ÿ"));    // µ has no capital in the code page
+    EXPECT_EQ(CaixaAlta(QString()), QString());
+    EXPECT_EQ(RemoveAcentos(CaixaAlta(QStringLiteral("Straße"))).size(), 6);
+}
+
 TEST(Delphi, CopyNeverThrows)
 {
     const QString s = u"ABCDEF"_qs;

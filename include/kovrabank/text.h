@@ -25,6 +25,11 @@ QString AlinhaDireita(const QString& texto, int tamanho);
 QString TrocaCaractere(const QString& texto, QChar a, QChar b);
 QString SubstituiTodos(const QString& texto, const QString& busca, const QString& troca);
 QString RemoveAcentos(const QString& texto);
+// Full upper case, one character for one, as the Windows-1252 files know it: a
+// character whose upper case is several characters (ß -> SS) or lies outside the
+// code page (µ -> Greek capital mu) stays as it is, so fields keep their width and
+// their bytes.
+QString CaixaAlta(const QString& texto);
 
 // --- Delphi semantics ---------------------------------------------------------
 // Copy(s, index, count) with 1-based index; never throws (out of range gives the

@@ -180,7 +180,7 @@ int FatorVencimento(const QDate& vencimento)
 QString CodigoBarras(const Linha& arq)
 {
     const QString banco = PreencheZerosEsquerda(arq.Texto("codigo_banco_fornecedor"), 3);
-    const QString campoLivre = PreencheEspacosDireita(RemoveAcentos(arq.Texto("campo_livre")).toUpper(), 25);
+    const QString campoLivre = PreencheEspacosDireita(CaixaAlta(RemoveAcentos(arq.Texto("campo_livre"))), 25);
     const qint64 documento = Centavos(arq.Numero("valor_documento"));
     if (documento != 0) {
         return banco + u'9' + PreencheZerosEsquerda(Copy(arq.Texto("DIGITO_CODIGO_BARRA"), 1, 1), 1)

@@ -220,7 +220,7 @@ Passo Trecho(int inicio, int quantidade)
     return Passo([inicio, quantidade](const QString& s) { return Copy(s, inicio, quantidade); });
 }
 
-const Passo Maiusculas([](const QString& s) { return s.toUpper(); });
+const Passo Maiusculas([](const QString& s) { return CaixaAlta(s); });
 const Passo SemAcentos([](const QString& s) { return RemoveAcentos(s); });
 const Passo Digitos([](const QString& s) { return SomenteNumeros(s); });
 const Passo Aparado([](const QString& s) { return Trim(s); });

@@ -1,4 +1,5 @@
 // Text routines that build the fields of fixed-width bank records.
+#include "kovrabank/bankfile.h"
 #include "kovrabank/text.h"
 
 #include <array>
@@ -215,6 +216,17 @@ char16_t ForaDoLatin1(char16_t c)
 }
 
 }  // namespace
+
+QString CaixaAlta(const QString& texto)
+{
+    QString out = texto;
+    for (QChar& c : out) {
+        const QChar upper = c.toUpper();
+        if (upper != c && ParaCp1252(QString(upper)) != QByteArray("?"))
+            c = upper;
+    }
+    return out;
+}
 
 QString RemoveAcentos(const QString& texto)
 {
