@@ -191,6 +191,19 @@ TEST_F(EntryTest, AccountingPostingErrorListsInconsistenciesThenClears)
     ui_.shown.clear();
     HandleException(nullptr, Error("CTB_ONLINE"));
     EXPECT_TRUE(ui_.shown.empty());
+
+    // An error while the list is shown: the form is still freed and the recorded
+    // inconsistencies still cleared before the error goes on.
+    exec("insert into kovra_fis.inconsistencia_pendente(data, especie, descricao_erro) "
+         "values ('2026-12-16', 'NF', 'Histórico não informado')");
+    QPointer<QWidget> lista;
+    ui_.onModal = [&](QWidget* w) -> int {
+        lista = w;
+        throw Error("falha ao exibir");
+    };
+    EXPECT_THROW(F_Erro->Translate(nullptr, Error("ORA-20000: CTB_ONLINE")), Error);
+    EXPECT_TRUE(lista.isNull());
+    EXPECT_EQ(count("select count(*) from kovra_fis.inconsistencia_contabilizacao"), 0);
 }
 
 TEST_F(EntryTest, LibExitFreesAndDBSyncRecreates)

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <functional>
+#include <tuple>
 #include <gtest/gtest.h>
 
 #include "db/hostdb.h"
@@ -48,6 +49,7 @@ public:
     bool propaga = false;
     bool somenteConta = false;
     bool limpaLog = false;
+    bool centavoAMais = false;  // the amount spoilt as well, on top of `falha`
     std::function<void(Contexto&)> validacao;
 
     QString Marcador() const override { return QStringLiteral("/*PRG #9999*/"); }
@@ -158,7 +160,7 @@ public:
         g.ValorTotalGerado = total;
         if (falha == Falha::Quantidade)
             QuantidadeTitulos += 1;
-        if (falha == Falha::Valor)
+        if (falha == Falha::Valor || centavoAMais)
             g.ValorTotalGerado += 0.01;
         if (falha == Falha::ErroAposEscrever)
             throw Error("Falha depois de gravar");
@@ -387,13 +389,14 @@ TEST_F(RemessaTest, VerificacaoFinalAcusaCadaFalhaENaoMarcaEnviado)
         QString leiaute;
         Falha falha;
         QStringList mensagens;
+        bool centavoAMais = false;  // a failed header ends the check: the amount is never compared
     };
     // Bank 1's file has 7 lines: header, lot header, 3 items, lot trailer, trailer.
     const std::vector<Caso> casos = {
         {1, "CNAB 240", Falha::Truncado, {tamanho(3), kSemTrailler, kValor}},
-        {1, "CNAB 240", Falha::HeaderArquivo, {kHeader}},
-        {1, "CNAB 240", Falha::HeaderLote, {kHeaderLote}},
-        {1, "CNAB 240", Falha::HeaderCurto, {tamanho(1), kHeader}},
+        {1, "CNAB 240", Falha::HeaderArquivo, {kHeader}, true},
+        {1, "CNAB 240", Falha::HeaderLote, {kHeaderLote}, true},
+        {1, "CNAB 240", Falha::HeaderCurto, {tamanho(1), kHeader}, true},
         {1, "CNAB 240", Falha::SemTrailer, {kSemTrailler}},
         {1, "CNAB 240", Falha::Quantidade, {kQuantidadeBB}},
         {1, "CNAB 240", Falha::Valor, {kValor}},
@@ -402,14 +405,21 @@ TEST_F(RemessaTest, VerificacaoFinalAcusaCadaFalhaENaoMarcaEnviado)
           ":\nFalha depois de gravar\nTente gerá-lo novamente!"}},
         {341, "CNAB 240", Falha::SemTrailer, {traillerLinha(6)}},
         {341, "CNAB 240", Falha::Quantidade, {kQuantidade}},
+        {356, "CNAB 240", Falha::HeaderArquivo, {kHeader}, true},
+        {356, "CNAB 240", Falha::SemTrailer, {traillerLinha(6)}},
+        {356, "CNAB 240", Falha::Quantidade, {kQuantidade}},
         {399, "CNAB 240", Falha::SemTrailer, {kSemTrailler}},
-        {237, "CNAB 240", Falha::HeaderLote, {kHeaderLote}},
-        {237, "CNAB 500", Falha::HeaderArquivo, {kHeader}},
+        {399, "CNAB 240", Falha::Quantidade, {kQuantidade}},
+        {237, "CNAB 240", Falha::HeaderLote, {kHeaderLote}, true},
+        {237, "CNAB 240", Falha::SemTrailer, {traillerLinha(6)}},
+        {237, "CNAB 240", Falha::Quantidade, {kQuantidade}},
+        {237, "CNAB 500", Falha::HeaderArquivo, {kHeader}, true},
         {237, "CNAB 500", Falha::SemTrailer, {kSemTrailler, kQuantidade}},
         {237, "CNAB 500", Falha::ContagemTrailer, {kFaltandoLinhas}},
-        {409, "CNAB 320", Falha::HeaderArquivo, {kHeaderUnibanco}},
+        {409, "CNAB 320", Falha::HeaderArquivo, {kHeaderUnibanco}, true},
         {409, "CNAB 320", Falha::SemTrailer, {traillerLinha(4)}},
         {409, "CNAB 320", Falha::ContagemTrailer, {kFaltandoLinhas}},
+        {409, "CNAB 320", Falha::Quantidade, {kQuantidade}},
         {745, "CNAB 600", Falha::SemTrailer, {traillerLinha(4)}},
         {745, "CNAB 600", Falha::ContagemTrailer, {kFaltandoLinhas}},
         {33, "CNAB 400", Falha::Truncado, {tamanho(3), kValor}},  // 240 whatever the layout
@@ -427,6 +437,7 @@ TEST_F(RemessaTest, VerificacaoFinalAcusaCadaFalhaENaoMarcaEnviado)
         ui_.shown.clear();
         BancoFalso b;
         b.falha = c.falha;
+        b.centavoAMais = c.centavoAMais;
         ASSERT_TRUE(executa(b));
         QStringList esperadas = c.mensagens;
         for (QString& m : esperadas)
@@ -453,6 +464,34 @@ TEST_F(RemessaTest, OutrosLeiautesCorretosSaoGerados)
         prepara(lote);
         ui_.shown.clear();
         BancoFalso b;
+        ASSERT_TRUE(executa(b));
+        EXPECT_EQ(ui_.Messages(), QStringList{"Arquivo " + dir + "PG050300.REM gerado !"});
+        EXPECT_TRUE(enviado());
+    }
+}
+
+// Banks outside a check's rows are not checked there: such a fault goes unseen
+// and the file is sent.
+TEST_F(RemessaTest, VerificacaoFinalSoNasFamiliasQueATabelaNomeia)
+{
+    const std::vector<std::tuple<int, QString, Falha>> casos = {
+        {33, "CNAB 240", Falha::HeaderArquivo},  {33, "CNAB 240", Falha::Quantidade},
+        {756, "CNAB 240", Falha::SemTrailer},    {756, "CNAB 240", Falha::HeaderLote},
+        {237, "CNAB 400", Falha::HeaderArquivo}, {237, "CNAB 400", Falha::SemTrailer},
+        {237, "CNAB 400", Falha::Quantidade},    {745, "CNAB 600", Falha::HeaderArquivo},
+        {745, "CNAB 600", Falha::Quantidade},
+    };
+    for (const auto& [banco, leiaute, falha] : casos) {
+        SCOPED_TRACE(QString("banco %1 %2 falha %3").arg(banco).arg(leiaute).arg(int(falha)).toStdString());
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        QJsonObject lote = loteBase(dir);
+        muda(lote, -1, "codigo_banco", banco, "parametro");
+        muda(lote, -1, "leiaute_pagfor", leiaute, "parametro");
+        prepara(lote);
+        ui_.shown.clear();
+        BancoFalso b;
+        b.falha = falha;
         ASSERT_TRUE(executa(b));
         EXPECT_EQ(ui_.Messages(), QStringList{"Arquivo " + dir + "PG050300.REM gerado !"});
         EXPECT_TRUE(enviado());
@@ -504,6 +543,8 @@ TEST_F(RemessaTest, ChecagensComunsGravamNoLogECancelamOEnvio)
          {"CPF 529.982.247-26 está inválido! [72/502]"}},
         {"CPF de pessoa física validado como CPF", [](QJsonObject& l) { muda(l, 1, "cgc_fornecedor", "11.444.777/0001-61"); }, 1,
          {"CPF 11.444.777/0001-61 está inválido! [72/502]"}},
+        {"só \"F\" é pessoa física", [](QJsonObject& l) { muda(l, 1, "tipo_pessoa", "f"); }, 1,
+         {"CNPJ 529.982.247-25 está inválido! [72/502]"}},
         {"modalidade em branco", [](QJsonObject& l) { muda(l, 2, "modalidade_pagamento", "  "); }, 1,
          {"Modalidade de pagamento inválida ou não preenchida! [/0]"}},
         {"várias falhas, todas registradas",
@@ -715,6 +756,7 @@ TEST(VerificaArquivoRemessa, TamanhoEsperadoPorBancoELeiaute)
     const std::vector<Caso> casos = {
         {1, "", "", 240},           {1, "CNAB 500", "", 240},  {237, "CNAB 500", "", 500},
         {237, "CNAB 240", "", 240}, {237, "CNAB 400", "", 400}, {237, "", "", 0},
+        {237, " CNAB 500 ", "", 500}, {237, "cnab 500", "", 0},
         {341, "CNAB 400", "", 240}, {356, "", "", 240},        {399, "", "", 240},
         {33, "CNAB 400", "", 240},  {756, "", "", 240},        {409, "CNAB 240", "", 320},
         {745, "", "PAY123", 600},   {745, "CNAB 240", "TRL0", 100}, {745, "", "HDR", -1},

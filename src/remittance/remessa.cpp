@@ -119,14 +119,15 @@ void aviso(const QString& texto)
 
 QString leiauteDe(TF_Enviar_Pagamento_Banco& form)
 {
-    return Trim(form.Q_Pagamento.FieldByName(QStringLiteral("LEIAUTE_PAGFOR")).AsString()).toUpper();
+    return Trim(form.Q_Pagamento.FieldByName(QStringLiteral("LEIAUTE_PAGFOR")).AsString());
 }
 
 }  // namespace
 
 int TamanhoEsperadoLinha(int codigoBanco, const QString& leiaute, const QString& linha)
 {
-    const QString l = Trim(leiaute).toUpper();
+    // Layout names compare exactly ("CNAB 500"), as the bank units compare them.
+    const QString l = Trim(leiaute);
     switch (codigoBanco) {
     case 1:
     case 341:
@@ -310,9 +311,9 @@ void checagensComuns(Contexto& ctx, GeradorBanco& banco)
     if (titulo) {
         db::Query q;
         q.SQLAdd(marcado(QStringLiteral("SELECT"), banco,
-                         QStringLiteral("sequencial_titulo_pagar, codigo_fornecedor from kovra_fin.Titulo_Pagar ")));
-        q.SQLAdd(QStringLiteral("  where sequencial_titulo_pagar = :sequencial"));
-        q.SQLAdd(QStringLiteral("    and data_baixa is not null"));
+                         QStringLiteral("sequencial_titulo_pagar, codigo_fornecedor from kovra_fin.Titulo_Pagar ")) +
+                 QStringLiteral("  where sequencial_titulo_pagar = :sequencial") +
+                 QStringLiteral("    and data_baixa is not null"));
         q.ParamByName(QStringLiteral("sequencial"))
             .SetValue(arq.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).Value());
         q.Open();
@@ -325,13 +326,13 @@ void checagensComuns(Contexto& ctx, GeradorBanco& banco)
 
     if (titulo && banco.ValidaCnpjCpf() && validarCnpjCpfLigado(ctx.validarCnpjCpf)) {
         db::Query q;
-        q.SQLAdd(marcado(QStringLiteral("SELECT"), banco, QStringLiteral("TIPO_PESSOA FROM KOVRA_MAT.FORNECEDOR ")));
-        q.SQLAdd(QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"));
+        q.SQLAdd(marcado(QStringLiteral("SELECT"), banco, QStringLiteral("TIPO_PESSOA FROM KOVRA_MAT.FORNECEDOR ")) +
+                 QStringLiteral(" WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"));
         q.ParamByName(QStringLiteral("CODIGO_FORNECEDOR"))
             .SetValue(arq.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value());
         q.Open();
         const bool pessoaFisica =
-            !q.IsEmpty() && Trim(q.FieldByName(QStringLiteral("TIPO_PESSOA")).AsString()).toUpper() == QLatin1String("F");
+            !q.IsEmpty() && Trim(q.FieldByName(QStringLiteral("TIPO_PESSOA")).AsString()) == QLatin1String("F");
         q.Close();
         const QString cgc = arq.FieldByName(QStringLiteral("CGC_FORNECEDOR")).AsString();
         if (pessoaFisica) {
@@ -383,26 +384,28 @@ db::Database& banco_de_dados(db::Query& q)
 void marcaEnviado(Contexto& ctx, GeradorBanco& banco)
 {
     db::Query contador;
-    contador.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO ")));
-    contador.SQLAdd(QStringLiteral("   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 "));
+    QString sqlContador = marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO ")) +
+                          QStringLiteral("   SET SEQUENCIAL_PAGA_ELETRONICO = NVL(SEQUENCIAL_PAGA_ELETRONICO,0) + 1 ");
+    if (banco.IncrementaSomenteContaDoLote())
+        sqlContador += QStringLiteral(" WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL");
+    contador.SQLAdd(sqlContador);
     if (banco.IncrementaSomenteContaDoLote()) {
-        contador.SQLAdd(QStringLiteral(" WHERE SEQUENCIAL_CONTA_CORRENTE = :SEQUENCIAL"));
         contador.ParamByName(QStringLiteral("SEQUENCIAL"))
             .SetValue(ctx.form.Q_Pagamento.FieldByName(QStringLiteral("sequencial_conta_corrente")).Value());
     }
 
     const QVariant lote = ctx.form.Q_Pagamento.FieldByName(QStringLiteral("sequencial_pagamento")).Value();
     db::Query nome;
-    nome.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PAGAMENTO_ELETRONICO ")));
-    nome.SQLAdd(QStringLiteral("   SET NOME_ARQUIVO = :nome_arquivo_puro "));
-    nome.SQLAdd(QStringLiteral("WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento "));
+    nome.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PAGAMENTO_ELETRONICO ")) +
+                QStringLiteral("   SET NOME_ARQUIVO = :nome_arquivo_puro ") +
+                QStringLiteral("WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento "));
     nome.ParamByName(QStringLiteral("nome_arquivo_puro")).SetAsString(ctx.nomePuro);
     nome.ParamByName(QStringLiteral("sequencial_pagamento")).SetValue(lote);
 
     db::Query situacao;
-    situacao.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PAGAMENTO_ELETRONICO ")));
-    situacao.SQLAdd(QStringLiteral("   SET SITUACAO = 'E' "));
-    situacao.SQLAdd(QStringLiteral(" WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento"));
+    situacao.SQLAdd(marcado(QStringLiteral("UPDATE"), banco, QStringLiteral("KOVRA_FIN.PAGAMENTO_ELETRONICO ")) +
+                    QStringLiteral("   SET SITUACAO = 'E' ") +
+                    QStringLiteral(" WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento"));
     situacao.ParamByName(QStringLiteral("sequencial_pagamento")).SetValue(lote);
 
     db::Database& database = banco_de_dados(contador);
