@@ -768,6 +768,39 @@ TEST_P(PagForTest, RetornoFeitoAMaoCodigosDatasENumeros)
     EXPECT_TRUE(formRetorno.b_processa.Enabled);
 }
 
+TEST_P(PagForTest, TituloRastreadoSemItemNaConsultaDoHost)
+{
+    Gera(Lote());
+    const QString simulado = pasta.path() + "/PG080500.RET";
+    hostdb::SimulaRetorno(Remessa(), simulado, {});
+    // The tracked title (line 6) is found by its tracking code, but the host's
+    // Q_LocalizaPagamento no longer finds an item for its modality row.
+    test::Exec(db(), "UPDATE KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO SET ID_TITULO_PAGAR_MODALIDADE = NULL "
+                     "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 107");
+    QList<QJsonObject> linhas = Processa(simulado);
+    ASSERT_EQ(linhas.size(), int(kItens.size()));
+    const QJsonObject& rastreado = linhas[5];
+    EXPECT_EQ(rastreado.value("ID").toInt(), 6);
+    EXPECT_EQ(rastreado.value("NUMERO_PAGAMENTO").toString(), "0");
+    EXPECT_EQ(rastreado.value("TIPO").toString(), "X");
+    EXPECT_EQ(rastreado.value("ID_TITULO_PAGAR_MODALIDADE").toInt(), 8107);
+    EXPECT_EQ(rastreado.value("NUMERO_TITULO").toString(), "BOL-4477");
+    EXPECT_EQ(rastreado.value("SITUACAO").toString(), "OK");
+
+    // A tracking code that names no title is skipped, and its index is used up.
+    QStringList l = test::LinhasDoArquivo(test::LeBytes(simulado));
+    l[6].replace(119, 16, QStringLiteral("R99999999999999 "));
+    const QString arquivo = pasta.path() + "/RASTREIO.RET";
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ParaCp1252(l.join("\r\n") + "\r\n"));
+    f.close();
+    linhas = Processa(arquivo);
+    ASSERT_EQ(linhas.size(), int(kItens.size()) - 1);
+    EXPECT_EQ(linhas[5].value("ID").toInt(), 7);
+    EXPECT_EQ(linhas[5].value("NUMERO_PAGAMENTO").toString(), "108");
+}
+
 TEST_P(PagForTest, DescricoesDasOcorrenciasPorExportacao)
 {
     // PagFor's own codes under Bradesco (237), FEBRABAN's for the rest; the CNAB 240
