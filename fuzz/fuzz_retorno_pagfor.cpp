@@ -1,5 +1,6 @@
 // Fuzz target: the PagFor return reader of Bradesco (ex_processar_retorno_bradesco)
 // on arbitrary file contents, against the process's embedded database.
+#include <dlfcn.h>
 #include "fuzz_support.h"
 #include "kovrabank/exports.h"
 
@@ -12,6 +13,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    kovra::fuzz::ExecutaRetorno("fuzz_retorno_pagfor", ex_processar_retorno_bradesco, data, size);
+    kovra::fuzz::ExecutaRetorno("fuzz_retorno_pagfor", reinterpret_cast<kovra::ExportaRetorno>(dlsym(RTLD_DEFAULT, "ex_processar_retorno_bradesco")), data, size);
     return 0;
 }

@@ -72,8 +72,8 @@ QSqlDatabase Cria()
         QSqlDatabase db = hostdb::OpenEmbedded(Pasta()->path(), QStringLiteral("kovra-fuzz"));
         Executa(db, QStringLiteral("PRAGMA synchronous = OFF"));
         hostdb::LoadDemoData(db);
-        hostdb::ImportaLoteArquivo(db, QStringLiteral(KOVRA_TEST_DATA "/lote_cnab240.json"));
-        hostdb::ImportaLoteArquivo(db, QStringLiteral(KOVRA_TEST_DATA "/lote_pagfor.json"));
+        hostdb::ImportaLoteArquivo(db, QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/lote.json"));
+        hostdb::ImportaLoteArquivo(db, QStringLiteral(KOVRA_LAYOUT_DATA "/pagfor/lote.json"));
         // Items already returned: a rejection is listed again, a confirmation is not.
         Executa(db, QStringLiteral("UPDATE KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO SET RETORNO = 'R' "
                                    "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 105"));

@@ -9,6 +9,7 @@
 #include "support/testdb.h"
 
 #include "db/hostdb.h"
+#include "kovrabank/layouts.h"
 #include "kovrabank/kovrabank.h"
 
 using namespace kovra;
@@ -51,10 +52,21 @@ protected:
 
 TEST_F(EntryTest, EveryExportIsFoundByName)
 {
-    for (const char* name : {"DBSync", "LibExit", "ex_gera_pagamento_eletronico_cnab240",
-                             "ex_processar_retorno_cnab240", "ex_gera_pagamento_eletronico_bradesco",
-                             "ex_processar_retorno_bradesco"})
-        EXPECT_NE(dlsym(lib, name), nullptr) << name;
+    QStringList nomes{QStringLiteral("DBSync"), QStringLiteral("LibExit")};
+    // The layouts' routines: every export the registry promises, and no other.
+    for (const leiautes::Leiaute& l : leiautes::Todos()) {
+        const QStringList exports{l.ExportRemessa(), l.ExportRetorno()};
+        const bool tem[] = {l.TemRemessa(), l.TemRetorno()};
+        for (int i = 0; i < 2; ++i) {
+            if (tem[i])
+                nomes << exports[i];
+            else
+                EXPECT_EQ(dlsym(lib, exports[i].toLatin1().constData()), nullptr) << exports[i].toStdString();
+        }
+    }
+    EXPECT_GE(nomes.size(), 6);
+    for (const QString& name : nomes)
+        EXPECT_NE(dlsym(lib, name.toLatin1().constData()), nullptr) << name.toStdString();
 }
 
 TEST_F(EntryTest, DBSyncAdoptsConnectionParametersAndLanguage)

@@ -65,7 +65,7 @@ TEST(HostCli, RemittanceSimulatedReturnAndReturnRun)
     QTemporaryDir dir;
     const QStringList clock = {"--hoje", "2024-05-08", "--agora", "14:30:05", "--json"};
     const HostRun remessa = host(QStringList{"remessa", "--banco", "cnab240", "--lote",
-                                             KOVRA_TEST_DATA "/lote_cnab240.json", "--db", "db", "--saida", "out"} +
+                                             KOVRA_LAYOUT_DATA "/cnab240/lote.json", "--db", "db", "--saida", "out"} +
                                      clock,
                                  dir.path());
     ASSERT_EQ(remessa.code, 0) << remessa.lines.join("\n").toStdString() << remessa.err.toStdString();

@@ -15,6 +15,7 @@
 #include "kovrabank/datamodule.h"
 #include "kovrabank/error.h"
 #include "kovrabank/host.h"
+#include "kovrabank/layouts.h"
 #include "kovrabank/ui.h"
 #include "session.h"
 
@@ -195,13 +196,13 @@ int cmdDemo(HostSession& s)
         QString lote;
         QString mapa;
     };
+    // Every layout of the registry with a demo batch, in the registry's order.
     const QDir demo(QStringLiteral(KOVRA_DEMO_DIR));
-    const std::vector<Passo> passos = {
-        {QStringLiteral("cnab240"), demo.filePath(QStringLiteral("lote_cnab240.json")),
-         demo.filePath(QStringLiteral("ocorrencias_cnab240.json"))},
-        {QStringLiteral("bradesco"), demo.filePath(QStringLiteral("lote_pagfor.json")),
-         demo.filePath(QStringLiteral("ocorrencias_pagfor.json"))},
-    };
+    std::vector<Passo> passos;
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (l.TemRemessa() && !l.loteDemo.isEmpty())
+            passos.push_back({l.sufixo, demo.filePath(l.loteDemo),
+                              l.mapaDemo.isEmpty() ? QString() : demo.filePath(l.mapaDemo)});
     for (const Passo& p : passos) {
         if (!s.Library().Has(("ex_gera_pagamento_eletronico_" + p.banco.toLatin1()).constData()) ||
             !QFileInfo::exists(p.lote))
@@ -216,7 +217,7 @@ int cmdDemo(HostSession& s)
 
         const QString ret = QDir(saida).filePath(QFileInfo(caminho).completeBaseName() + QStringLiteral(".RET"));
         hostdb::OpcoesSimulacao opcoes;
-        if (QFileInfo::exists(p.mapa))
+        if (!p.mapa.isEmpty() && QFileInfo::exists(p.mapa))
             opcoes.porItem = hostdb::LeMapaOcorrencias(p.mapa);
         imprimeSimulacao(s, hostdb::SimulaRetorno(caminho, ret, opcoes), ret);
 

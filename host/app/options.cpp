@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "kovrabank/error.h"
+#include "kovrabank/layouts.h"
 
 namespace kovra::host {
 
@@ -14,7 +15,24 @@ QString Usage()
         "  kovra-host retorno  --banco B --arquivo F [--db DIR]\n"
         "  kovra-host simular-retorno --arquivo F.REM --saida F.RET [--ocorrencia 00|BD|..] [--mapa F.json]\n"
         "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
-        "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas)\n");
+        "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas)\n") +
+           Bancos();
+}
+
+QString Bancos()
+{
+    QString t = QStringLiteral("bancos (--banco B):\n");
+    for (const leiautes::Leiaute& l : leiautes::Todos()) {
+        if (l.situacao != leiautes::Situacao::Pronto)
+            continue;
+        QStringList faz;
+        if (l.TemRemessa())
+            faz << QStringLiteral("remessa");
+        if (l.TemRetorno())
+            faz << QStringLiteral("retorno");
+        t += QStringLiteral("  %1 %2 (%3)\n").arg(l.sufixo.leftJustified(16), l.nome, faz.join(QStringLiteral(", ")));
+    }
+    return t;
 }
 
 Options ParseOptions(const QStringList& arguments)

@@ -27,5 +27,7 @@ struct Options {
 // missing value.
 Options ParseOptions(const QStringList& arguments);
 QString Usage();
+// The banks of the registry, a line each, for the help text.
+QString Bancos();
 
 }  // namespace kovra::host

@@ -17,7 +17,7 @@
 #include <cmath>
 
 #include "hostdb.h"
-#include "remessa_host_bradesco.h"
+#include "kovrabank/layouts.h"
 #include "remessa_itens.h"
 #include "kovrabank/db.h"
 #include "kovrabank/error.h"
@@ -31,9 +31,9 @@ namespace {
 
 const QString kVazio = QStringLiteral("NULL");
 
-std::vector<ColunaItem> colunasItens(const QString& banco)
+// The standard columns: those the layouts read as the tables have them.
+std::vector<ColunaItem> colunasItens()
 {
-    Q_UNUSED(banco)  // every layout so far reads the same columns
     std::vector<ColunaItem> c{
         {"TIPO", "'D'", "'T'"},
         {"SEQUENCIAL_ITEM_PAGAMENTO", "I.SEQUENCIAL_ITEM_PAGAMENTO", "X.ID_ITEM_PAGAMENTO_TRANSF"},
@@ -102,9 +102,10 @@ std::vector<ColunaItem> colunasItens(const QString& banco)
 QString SqlArquivo(const QString& banco)
 {
     // Layouts that read other columns, or the same in other forms, have their own.
-    if (banco.trimmed().compare(QLatin1String("bradesco"), Qt::CaseInsensitive) == 0)
-        return SqlArquivoBradesco();
-    return SqlItens(colunasItens(banco.trimmed().toLower()));
+    const leiautes::Leiaute* l = leiautes::PorSufixo(banco);
+    if (l && l->colunasItens)
+        return SqlItens(l->colunasItens());
+    return SqlItens(colunasItens());
 }
 
 QString SqlPagamento()

@@ -1,6 +1,8 @@
 // The items SQL shared by the layouts.
 #include "remessa_itens.h"
 
+#include <algorithm>
+
 #include <QStringList>
 
 namespace kovra::hostdb {
@@ -37,8 +39,14 @@ ColunaItem ColunaQtdPagamentos()
     return {QStringLiteral("QTD_PAGAMENTOS"), contagem, contagem};
 }
 
-QString SqlItens(const std::vector<ColunaItem>& colunas)
+QString SqlItens(std::vector<ColunaItem> colunas)
 {
+    for (const ColunaItem& total : {ColunaValorTotal(), ColunaQtdPagamentos()}) {
+        const bool tem = std::any_of(colunas.begin(), colunas.end(),
+                                     [&](const ColunaItem& c) { return c.alias == total.alias; });
+        if (!tem)
+            colunas.push_back(total);
+    }
     QStringList s;
     s << QStringLiteral("SELECT * FROM (");
     s << QStringLiteral("SELECT") << selecao(colunas, true);

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <optional>
 
+#include "kovrabank/layouts.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 
@@ -155,12 +156,10 @@ QStringList DescricoesOcorrencias(const QSqlDatabase& db, const QVariant& codigo
 
 QVariant BancoDasOcorrencias(const QString& exportacao)
 {
-    const QString e = exportacao.trimmed().toLower();
-    if (e == u"bradesco")
-        return 237;
-    if (e == u"cnab240" || e == u"bradescocnab240")
-        return 0;
-    return {};
+    const leiautes::Leiaute* l = leiautes::PorSufixo(exportacao);
+    if (!l || l->bancoOcorrencias < 0)
+        return {};
+    return l->bancoOcorrencias;
 }
 
 QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db, const QVariant& codigoBanco)

@@ -38,10 +38,11 @@ QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase&
                                  const QVariant& codigoBanco = QVariant());
 
 // The bank whose occurrence descriptions fit the rows of a return export (its
-// suffix, as `retorno --banco` takes it), for LinhasRetorno: 237 for Bradesco's
-// PagFor, whose reader leaves CODIGO_BANCO empty; 0 (FEBRABAN) for the CNAB 240
-// exports, whose rows carry the bank of the record (237 included) but whose codes
-// are FEBRABAN's; null (each row's own bank) for the others.
+// suffix, as `retorno --banco` takes it), for LinhasRetorno, from the registry of
+// layouts: 237 for Bradesco's PagFor, whose reader leaves CODIGO_BANCO empty; 0
+// (FEBRABAN) for the CNAB 240 exports, whose rows carry the bank of the record
+// (237 included) but whose codes are FEBRABAN's; null (each row's own bank) for
+// the others.
 QVariant BancoDasOcorrencias(const QString& exportacao);
 
 // The one-line text of a row object of LinhasRetorno, for the console.

@@ -5,12 +5,15 @@ namespace kovra::hostdb::schema {
 std::vector<Block> Blocks()
 {
     // Append new features at the end: the order is the order of creation.
-    return {
+    std::vector<Block> blocos{
         BaseBlock(),
         RetornoBlock(),
         RemessaBlock(),
-        RetornoBradescoBlock(),
     };
+    // Then each layout's occurrence codes, in the registry's order.
+    for (Block& b : OcorrenciasBlocks())
+        blocos.push_back(std::move(b));
+    return blocos;
 }
 
 namespace {

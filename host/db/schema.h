@@ -31,7 +31,9 @@ std::vector<Block> Blocks();
 Block BaseBlock();
 Block RetornoBlock();  // schema_retorno.cpp: occurrence codes of the return files
 Block RemessaBlock();  // schema_remessa.cpp: batches, items, titles, suppliers, accounts, log
-Block RetornoBradescoBlock();  // schema_retorno.cpp: Bradesco PagFor's occurrence codes (bank 237)
+// schema_retorno.cpp: the occurrence codes of each layout of the registry that
+// has a block of its own.
+std::vector<Block> OcorrenciasBlocks();
 
 // Splits a script into statements at top-level ';' (not inside '...', "...",
 // comments or $tag$ bodies). Blank statements are dropped; text is trimmed.

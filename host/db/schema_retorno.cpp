@@ -1,9 +1,12 @@
-// The return block: the occurrence codes of the banks' return files and their
-// descriptions, which the host's return form lists for each grid row. The rows of
-// bank 0 are the FEBRABAN CNAB 240 payment codes every bank without a table of its
-// own answers with; a bank lists here only the codes it words differently.
+// The return block: the table of the banks' occurrence codes and their
+// descriptions, which the host's return form lists for each grid row. The rows
+// come from the registry of layouts: each layout seeds its own codes in a block
+// of its own, so a layout added later completes databases created before it.
+// The rows of bank 0 are FEBRABAN's codes, which every bank without a table of
+// its own answers with; a bank lists only the codes it words differently.
 #include <QStringList>
 
+#include "kovrabank/layouts.h"
 #include "schema.h"
 
 namespace kovra::hostdb::schema {
@@ -19,118 +22,6 @@ CREATE TABLE KOVRA_FIN.OCORRENCIA_RETORNO (
 )
 )SQL";
 
-struct Ocorrencia {
-    const char* codigo;
-    const char* descricao;
-};
-
-// FEBRABAN CNAB 240, payments: occurrence codes of the return (positions 231-240).
-const Ocorrencia kFebraban[] = {
-    {"00", "Crédito ou Débito Efetivado"},
-    {"01", "Insuficiência de Fundos - Débito Não Efetuado"},
-    {"02", "Crédito ou Débito Cancelado pelo Pagador/Credor"},
-    {"03", "Débito Autorizado pela Agência - Efetuado"},
-    {"AA", "Controle Inválido"},
-    {"AB", "Tipo de Operação Inválido"},
-    {"AC", "Tipo de Serviço Inválido"},
-    {"AD", "Forma de Lançamento Inválida"},
-    {"AE", "Tipo/Número de Inscrição Inválido"},
-    {"AF", "Código de Convênio Inválido"},
-    {"AG", "Agência/Conta Corrente/DV Inválido"},
-    {"AH", "Nº Seqüencial do Registro no Lote Inválido"},
-    {"AI", "Código de Segmento de Detalhe Inválido"},
-    {"AJ", "Tipo de Movimento Inválido"},
-    {"AK", "Código da Câmara de Compensação do Banco Favorecido/Depositário Inválido"},
-    {"AL", "Código do Banco Favorecido ou Depositário Inválido"},
-    {"AM", "Agência Mantenedora da Conta Corrente do Favorecido Inválida"},
-    {"AN", "Conta Corrente/DV do Favorecido Inválido"},
-    {"AO", "Nome do Favorecido Não Informado"},
-    {"AP", "Data Lançamento Inválido"},
-    {"AQ", "Tipo/Quantidade da Moeda Inválido"},
-    {"AR", "Valor do Lançamento Inválido"},
-    {"AS", "Aviso ao Favorecido - Identificação Inválida"},
-    {"AT", "Tipo/Número de Inscrição do Favorecido Inválido"},
-    {"AU", "Logradouro do Favorecido Não Informado"},
-    {"AV", "Nº do Local do Favorecido Não Informado"},
-    {"AW", "Cidade do Favorecido Não Informada"},
-    {"AX", "CEP/Complemento do Favorecido Inválido"},
-    {"AY", "Sigla do Estado do Favorecido Inválida"},
-    {"AZ", "Código/Nome do Banco Depositário Inválido"},
-    {"BA", "Código/Nome da Agência Depositária Não Informado"},
-    {"BB", "Seu Número Inválido"},
-    {"BC", "Nosso Número Inválido"},
-    {"BD", "Inclusão Efetuada com Sucesso"},
-    {"BE", "Alteração Efetuada com Sucesso"},
-    {"BF", "Exclusão Efetuada com Sucesso"},
-    {"BG", "Agência/Conta Impedida Legalmente"},
-    {"CA", "Código de Barras - Código do Banco Inválido"},
-    {"CB", "Código de Barras - Código da Moeda Inválido"},
-    {"CC", "Código de Barras - Dígito Verificador Geral Inválido"},
-    {"CD", "Código de Barras - Valor do Título Inválido"},
-    {"CE", "Código de Barras - Campo Livre Inválido"},
-    {"CF", "Valor do Documento Inválido"},
-    {"CG", "Valor do Abatimento Inválido"},
-    {"CH", "Valor do Desconto Inválido"},
-    {"CI", "Valor de Mora Inválido"},
-    {"CJ", "Valor da Multa Inválido"},
-    {"CK", "Valor do IR Inválido"},
-    {"CL", "Valor do ISS Inválido"},
-    {"CM", "Valor do IOF Inválido"},
-    {"CN", "Valor de Outras Deduções Inválido"},
-    {"CO", "Valor de Outros Acréscimos Inválido"},
-    {"CP", "Valor do INSS Inválido"},
-    {"HA", "Lote Não Aceito"},
-    {"HB", "Inscrição da Empresa Inválida para o Contrato"},
-    {"HC", "Convênio com a Empresa Inexistente/Inválido para o Contrato"},
-    {"HD", "Agência/Conta Corrente da Empresa Inexistente/Inválido para o Contrato"},
-    {"HE", "Tipo de Serviço Inválido para o Contrato"},
-    {"HF", "Conta Corrente da Empresa com Saldo Insuficiente"},
-    {"HG", "Lote de Serviço Fora de Seqüência"},
-    {"HH", "Lote de Serviço Inválido"},
-    {"HI", "Arquivo Não Aceito"},
-    {"HJ", "Tipo de Registro Inválido"},
-    {"HK", "Código Remessa/Retorno Inválido"},
-    {"HL", "Versão de Leiaute Inválida"},
-    {"TA", "Lote Não Aceito - Totais do Lote com Diferença"},
-    {"YA", "Título Não Encontrado"},
-    {"YB", "Identificador Registro Opcional Inválido"},
-    {"YC", "Código Padrão Inválido"},
-    {"YD", "Código de Ocorrência Inválido"},
-    {"YE", "Complemento de Ocorrência Inválido"},
-    {"YF", "Alegação já Informada"},
-    {"ZA", "Agência/Conta do Favorecido Substituída"},
-    {"ZB", "Divergência entre o Primeiro e Último Nome do Beneficiário e o Nome na Receita Federal"},
-    {"ZC", "Confirmação de Antecipação de Valor"},
-    {"ZD", "Antecipação Parcial de Valor"},
-    {"ZE", "Título Bloqueado na Base"},
-    {"ZF", "Sistema em Contingência - Título de Valor Maior que a Referência"},
-    {"ZG", "Sistema em Contingência - Título Vencido"},
-    {"ZH", "Sistema em Contingência - Título Indexado"},
-    {"ZI", "Beneficiário Divergente"},
-    {"ZJ", "Limite de Pagamentos Parciais Excedido"},
-    {"ZK", "Boleto já Liquidado"},
-};
-
-// Bradesco PagFor (500 positions), return positions 279-288: the confirmations,
-// which mean otherwise than in FEBRABAN (there HA and HF reject), and the usual
-// rejections of the favoured party's data. Bradesco's CNAB 240 returns also say
-// bank 237 but answer with FEBRABAN codes: the host lists theirs under bank 0
-// (BancoDasOcorrencias in retorno_host.h).
-const Ocorrencia kPagFor[] = {
-    {"BW", "Pagamento efetuado"},
-    {"BD", "Pagamento agendado"},
-    {"HA", "Agendamento confirmado"},
-    {"HF", "Pagamento confirmado"},
-    {"AG", "Agência/conta corrente do favorecido inválida"},
-    {"AL", "Código do banco do favorecido inválido"},
-    {"AM", "Agência do favorecido inválida"},
-    {"AN", "Conta corrente do favorecido inválida"},
-    {"AO", "Nome do favorecido não informado"},
-    {"AP", "Data de pagamento inválida"},
-    {"AR", "Valor do pagamento inválido"},
-    {"AT", "CPF/CNPJ do favorecido inválido"},
-    {"CF", "Valor do documento inválido"},
-};
 
 QString Literal(const char* texto)
 {
@@ -138,34 +29,45 @@ QString Literal(const char* texto)
            QLatin1Char('\'');
 }
 
-template <std::size_t N>
-QStringList Insercoes(int banco, const Ocorrencia (&ocorrencias)[N])
+QStringList Insercoes(const leiautes::Leiaute& l)
 {
     QStringList sql;
-    for (const Ocorrencia& o : ocorrencias)
+    for (const leiautes::Ocorrencia& o : l.ocorrencias)
         sql << QStringLiteral("INSERT INTO KOVRA_FIN.OCORRENCIA_RETORNO (CODIGO_BANCO, DIGITO_BANCARIO, DESCRICAO) "
                               "VALUES (%1, %2, %3)")
-                   .arg(QString::number(banco), Literal(o.codigo), Literal(o.descricao));
+                   .arg(QString::number(l.bancoOcorrencias), Literal(o.codigo), Literal(o.descricao));
     return sql;
 }
 
+const QString kRetorno = QStringLiteral("retorno");
+
 }  // namespace
 
+// The table, with the codes of the layouts that were seeded with it.
 Block RetornoBlock()
 {
+    QStringList ddl{QString::fromUtf8(kDdl)};
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (l.blocoOcorrencias == kRetorno)
+            ddl += Insercoes(l);
     Block b;
-    b.name = QStringLiteral("retorno");
-    const QStringList ddl = QStringList{QString::fromUtf8(kDdl)} + Insercoes(0, kFebraban);
+    b.name = kRetorno;
     b.ddl = ddl.join(QStringLiteral(";\n")) + QLatin1Char(';');
     return b;
 }
 
-Block RetornoBradescoBlock()
+std::vector<Block> OcorrenciasBlocks()
 {
-    Block b;
-    b.name = QStringLiteral("retorno_bradesco");
-    b.ddl = Insercoes(237, kPagFor).join(QStringLiteral(";\n")) + QLatin1Char(';');
-    return b;
+    std::vector<Block> blocos;
+    for (const leiautes::Leiaute& l : leiautes::Todos()) {
+        if (l.ocorrencias.empty() || l.blocoOcorrencias == kRetorno)
+            continue;
+        Block b;
+        b.name = l.blocoOcorrencias;
+        b.ddl = Insercoes(l).join(QStringLiteral(";\n")) + QLatin1Char(';');
+        blocos.push_back(std::move(b));
+    }
+    return blocos;
 }
 
 }  // namespace kovra::hostdb::schema

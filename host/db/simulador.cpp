@@ -12,7 +12,7 @@
 #include "kovrabank/bankfile.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
-#include "simulador_pagfor.h"
+#include "kovrabank/layouts.h"
 
 namespace kovra::hostdb {
 
@@ -92,96 +92,13 @@ private:
     QSet<int> usadas_;
 };
 
-// Paid ("00") or scheduled ("BD"): the bank fills what it fills on payment.
-bool Efetivado(const QString& codigos)
-{
-    const QString primeiro = codigos.left(2);
-    return primeiro == QLatin1String("00") || primeiro == QLatin1String("BD");
-}
-
-bool ZerosOuBrancos(const QString& campo)
-{
-    return std::all_of(campo.begin(), campo.end(), [](QChar c) { return c == u'0' || c == u' '; });
-}
-
-// Puts `valor` at 1-based `inicio` of a record of fixed width.
-void Escreve(QString& linha, int inicio, const QString& valor)
-{
-    linha.replace(inicio - 1, valor.size(), valor);
-}
-
-// --- FEBRABAN CNAB 240 ---------------------------------------------------------------
-
-bool EhCnab240(const QStringList& linhas)
-{
-    return std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.size() == 240; }) &&
-           Copy(linhas.first(), 8, 1) == QLatin1String("0");
-}
-
-QStringList RespondeCnab240(const QStringList& remessa, const CodigosDoItem& codigosDoItem)
-{
-    const QString indicador = Copy(remessa.first(), 143, 1);
-    if (indicador == QLatin1String("2"))
-        throw Error(QStringLiteral("O arquivo informado já é um arquivo de retorno (posição 143 do header de arquivo "
-                                   "igual a 2)."));
-    if (indicador != QLatin1String("1"))
-        throw Error(QStringLiteral("O header do arquivo não o identifica como remessa (posição 143 igual a \"") +
-                    indicador + QStringLiteral("\", esperado 1)."));
-
-    QStringList retorno;
-    for (QString linha : remessa) {
-        const QString tipo = Copy(linha, 8, 1);
-        const QString segmento = Copy(linha, 14, 1);
-        if (tipo == QLatin1String("0")) {
-            Escreve(linha, 143, QStringLiteral("2"));  // return
-        } else if (tipo == QLatin1String("3")) {
-            // Own number of each item's first segment; complements (B, J-52, W) carry
-            // no occurrence of their own.
-            int nossoNumero = 0;
-            if (segmento == QLatin1String("A"))
-                nossoNumero = 74;
-            else if (segmento == QLatin1String("J") &&
-                     !(Trim(Copy(linha, 15, 1)).isEmpty() && Copy(linha, 18, 2) == QLatin1String("52")))
-                nossoNumero = 183;
-            else if (segmento == QLatin1String("O"))
-                nossoNumero = 123;
-            else if (segmento == QLatin1String("N"))
-                nossoNumero = 18;
-            if (nossoNumero > 0) {
-                const QString codigos = codigosDoItem(Copy(linha, nossoNumero, 20));
-                Escreve(linha, 231, PreencheEspacosDireita(codigos, 10));
-                // Segment A leaves the real date and amount of the payment to the
-                // bank; J, O and N already carry the date and amount paid.
-                if (segmento == QLatin1String("A") && Efetivado(codigos)) {
-                    if (ZerosOuBrancos(Copy(linha, 155, 8)))
-                        Escreve(linha, 155, Copy(linha, 94, 8));
-                    if (ZerosOuBrancos(Copy(linha, 163, 15)))
-                        Escreve(linha, 163, Copy(linha, 120, 15));
-                }
-            }
-        }
-        retorno << linha;
-    }
-    return retorno;
-}
-
-// The layouts the simulator answers, tried in order (the more specific first).
-struct LeiauteSimulado {
-    const char* nome;
-    bool (*reconhece)(const QStringList&);
-    QStringList (*responde)(const QStringList&, const CodigosDoItem&);
-};
-
-const LeiauteSimulado kLeiautes[] = {
-    {"CNAB 240", &EhCnab240, &RespondeCnab240},
-    {"PagFor", &EhPagFor, &RespondePagFor},
-};
-
+// The layouts the simulator answers, in the registry's order.
 QString NomesLeiautes()
 {
     QStringList nomes;
-    for (const LeiauteSimulado& l : kLeiautes)
-        nomes << QString::fromLatin1(l.nome);
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (l.responde)
+            nomes << l.nome;
     return nomes.join(QStringLiteral(", "));
 }
 
@@ -230,10 +147,10 @@ QStringList SimulaRetornoLinhas(const QStringList& remessa, const OpcoesSimulaca
     Respostas respostas(opcoes, figuras);
     if (remessa.isEmpty())
         throw Error(QStringLiteral("O arquivo de remessa está vazio."));
-    for (const LeiauteSimulado& l : kLeiautes) {
-        if (!l.reconhece(remessa))
+    for (const leiautes::Leiaute& l : leiautes::Todos()) {
+        if (!l.reconhece || !l.responde || !l.reconhece(remessa))
             continue;
-        figuras.leiaute = QString::fromLatin1(l.nome);
+        figuras.leiaute = l.nome;
         QStringList retorno =
             l.responde(remessa, [&respostas](const QString& nossoNumero) { return respostas.Para(nossoNumero); });
         respostas.Conclui();

@@ -12,13 +12,9 @@
 
 namespace kovra::hostdb {
 
-// What each layout's answering function is given: the codes the bank gives the
-// item of an own number, as the file writes it ("D123   ..."). Each call counts
-// one item answered. A layout is added as two functions,
-//   bool Eh<Leiaute>(const QStringList& linhas)
-//   QStringList Responde<Leiaute>(const QStringList& remessa, const CodigosDoItem& codigos)
-// and one row of the table in simulador.cpp.
-using CodigosDoItem = std::function<QString(const QString& nossoNumero)>;
+// Each layout answers in its own folder (Reconhece and Responde of
+// src/layouts/<pasta>/, rows of the registry of layouts); this part gives it the
+// codes of each item and counts them.
 
 struct OpcoesSimulacao {
     // Codes given to every item (one to five two-character codes: "00", "BD", "AG").

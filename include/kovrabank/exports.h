@@ -14,6 +14,10 @@ namespace kovra {
 struct TF_Processar_Retorno;
 struct TF_Enviar_Pagamento_Banco;
 class TGeradorRemessa;
+
+using ExportaRemessa = void (*)(TF_Enviar_Pagamento_Banco** form, TGeradorRemessa* gerador);
+using ExportaRetorno = void (*)(TF_Processar_Retorno** form);
+
 }  // namespace kovra
 
 extern "C" {
@@ -23,19 +27,13 @@ KOVRA_EXPORT void DBSync(void* ignored1, void* handle, void* ignored2);
 // Frees everything the library created at load.
 KOVRA_EXPORT void LibExit();
 
-// Return run of the generic FEBRABAN CNAB 240 payment file: fills the host
-// form's result grid (`form` = address of the host's form pointer).
-KOVRA_EXPORT void ex_processar_retorno_cnab240(kovra::TF_Processar_Retorno** form);
-
-// Remittance run of the generic FEBRABAN CNAB 240 payment file (`form` = address
-// of the host's form pointer; `gerador` = the host's generator object).
-KOVRA_EXPORT void ex_gera_pagamento_eletronico_cnab240(kovra::TF_Enviar_Pagamento_Banco** form,
-                                                       kovra::TGeradorRemessa* gerador);
-
-// Remittance run of Bradesco's PagFor payment file (500 positions).
-KOVRA_EXPORT void ex_gera_pagamento_eletronico_bradesco(kovra::TF_Enviar_Pagamento_Banco** form,
-                                                        kovra::TGeradorRemessa* gerador);
-// Return run of Bradesco's PagFor file: scheduling or payment confirmation.
-KOVRA_EXPORT void ex_processar_retorno_bradesco(kovra::TF_Processar_Retorno** form);
+// The bank layouts' routines, one pair per layout of the registry
+// (kovrabank/layouts.h: Leiaute::ExportRemessa and ExportRetorno):
+//
+//   void ex_gera_pagamento_eletronico_<sufixo>(TF_Enviar_Pagamento_Banco** form, TGeradorRemessa* gerador);
+//   void ex_processar_retorno_<sufixo>(TF_Processar_Retorno** form);
+//
+// `form` is the address of the host's form pointer; `gerador` the host's
+// generator object.
 
 }  // extern "C"

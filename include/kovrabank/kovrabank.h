@@ -9,5 +9,6 @@
 #include "kovrabank/error.h"
 #include "kovrabank/host.h"
 #include "kovrabank/exports.h"
+#include "kovrabank/layouts.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"

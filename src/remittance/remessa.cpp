@@ -8,6 +8,7 @@
 #include "kovrabank/clock.h"
 #include "kovrabank/datamodule.h"
 #include "kovrabank/error.h"
+#include "kovrabank/layouts.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
 #include "relatorio_log_remessa.h"
@@ -62,38 +63,6 @@ const QString kSemTrailler = QStringLiteral(
     "Problemas com o final do arquivo, faltando o registro Trailler! Tente gerá-lo novamente!");
 const QString kHeaderArquivo = QStringLiteral("Problemas com o Header do arquivo, tente gerá-lo novamente!");
 
-// The rows of the check's tables that a bank falls under.
-enum class Familia {
-    Cnab240,     // 1; 237 with "CNAB 240"; 341; 356; 399 (header, trailer, quantity)
-    Bradesco500, // 237 with "CNAB 500" (PagFor)
-    Unibanco,    // 409
-    Citibank,    // 745
-    Outros       // line lengths and amount only
-};
-
-Familia familiaDe(int banco, const QString& leiaute)
-{
-    switch (banco) {
-    case 1:
-    case 341:
-    case 356:
-    case 399:
-        return Familia::Cnab240;
-    case 237:
-        if (leiaute == QLatin1String("CNAB 240"))
-            return Familia::Cnab240;
-        if (leiaute == QLatin1String("CNAB 500"))
-            return Familia::Bradesco500;
-        return Familia::Outros;
-    case 409:
-        return Familia::Unibanco;
-    case 745:
-        return Familia::Citibank;
-    default:
-        return Familia::Outros;
-    }
-}
-
 // Characters `inicio`..`inicio+tamanho-1` (1-based) read as an integer. A short
 // line or a non-digit gives nothing: the comparison then fails.
 std::optional<qint64> numero(const QString& linha, int inicio, int tamanho)
@@ -124,53 +93,35 @@ QString leiauteDe(TF_Enviar_Pagamento_Banco& form)
 
 }  // namespace
 
+int TamanhoEsperadoLinha(const leiautes::Conferencia& conferencia, const QString& linha)
+{
+    if (conferencia.estrutura != leiautes::Conferencia::Estrutura::PayTrl)
+        return conferencia.tamanho;
+    if (linha.startsWith(QLatin1String("PAY")))
+        return conferencia.tamanho;
+    if (linha.startsWith(QLatin1String("TRL")))
+        return 100;
+    return -1;
+}
+
 int TamanhoEsperadoLinha(int codigoBanco, const QString& leiaute, const QString& linha)
 {
-    // Layout names compare exactly ("CNAB 500"), as the bank units compare them.
-    const QString l = Trim(leiaute);
-    switch (codigoBanco) {
-    case 1:
-    case 341:
-    case 356:
-    case 399:
-    case 33:
-    case 756:
-        return 240;
-    case 409:
-        return 320;
-    case 745:
-        if (linha.startsWith(QLatin1String("PAY")))
-            return 600;
-        if (linha.startsWith(QLatin1String("TRL")))
-            return 100;
-        return -1;
-    default:
-        break;
-    }
-    // 237 and every other bank: by the layout's name.
-    static const QList<QPair<QString, int>> porLeiaute{{QStringLiteral("CNAB 240"), 240},
-                                                       {QStringLiteral("CNAB 320"), 320},
-                                                       {QStringLiteral("CNAB 400"), 400},
-                                                       {QStringLiteral("CNAB 500"), 500},
-                                                       {QStringLiteral("CNAB 600"), 600}};
-    for (const auto& [nome, tamanho] : porLeiaute)
-        if (l == nome)
-            return tamanho;
-    return 0;
+    return TamanhoEsperadoLinha(leiautes::ConferenciaPara(codigoBanco, leiaute), linha);
 }
 
 void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador,
                             const QString& caminho)
 {
+    using Estrutura = leiautes::Conferencia::Estrutura;
+    using Quantidade = leiautes::Conferencia::Quantidade;
     const int banco = int(form.Q_Pagamento.FieldByName(QStringLiteral("CODIGO_BANCO")).AsInteger());
-    const QString leiaute = leiauteDe(form);
-    const Familia familia = familiaDe(banco, leiaute);
+    const leiautes::Conferencia c = leiautes::ConferenciaPara(banco, leiauteDe(form));
     const QStringList linhas = LeitorTexto::LeLinhas(caminho);
     const int n = int(linhas.size());
 
     // 1. Record length: the first line that differs is reported.
     for (int i = 0; i < n; ++i) {
-        const int esperado = TamanhoEsperadoLinha(banco, leiaute, linhas.at(i));
+        const int esperado = TamanhoEsperadoLinha(c, linhas.at(i));
         if (esperado < 0)
             continue;
         if (linhas.at(i).size() != esperado) {
@@ -183,10 +134,12 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
     const QString primeira = n > 0 ? linhas.at(0) : QString();
     const QString segunda = n > 1 ? linhas.at(1) : QString();
     const QString ultima = n > 0 ? linhas.at(n - 1) : QString();
+    // Sequential records carry their line number in the last six positions.
+    const int sequencia = c.tamanho - 5;
 
     // 2. Header: a failure ends the check.
-    switch (familia) {
-    case Familia::Cnab240:
+    switch (c.estrutura) {
+    case Estrutura::Cnab240:
         if (!(igual(primeira, 1, 3, banco) && igual(primeira, 8, 1, 0))) {
             aviso(kHeaderArquivo);
             return;
@@ -196,15 +149,11 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
             return;
         }
         break;
-    case Familia::Bradesco500:
-        if (!(igual(primeira, 1, 1, 0) && igual(primeira, 495, 6, 1))) {
-            aviso(kHeaderArquivo);
-            return;
-        }
-        break;
-    case Familia::Unibanco:
-        if (!(igual(primeira, 1, 1, 0) && igual(primeira, 315, 6, 1))) {
-            aviso(QStringLiteral("Problemas com o Header do arquivo(linha 1). Tente gerá-lo novamente!"));
+    case Estrutura::Sequencial:
+        if (!(igual(primeira, 1, 1, 0) && igual(primeira, sequencia, 6, 1))) {
+            aviso(c.headerComLinha
+                      ? QStringLiteral("Problemas com o Header do arquivo(linha 1). Tente gerá-lo novamente!")
+                      : kHeaderArquivo);
             return;
         }
         break;
@@ -213,28 +162,24 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
     }
 
     // 3. Trailer: at most one fault.
-    const QString traillerLinha =
-        QStringLiteral("Problemas com o registro Trailler(linha %1)! Tente gerá-lo novamente!").arg(n);
-    switch (familia) {
-    case Familia::Cnab240:
+    const QString trailler =
+        c.trailerSemRegistro
+            ? kSemTrailler
+            : QStringLiteral("Problemas com o registro Trailler(linha %1)! Tente gerá-lo novamente!").arg(n);
+    switch (c.estrutura) {
+    case Estrutura::Cnab240:
         if (!igual(ultima, 8, 1, 9))
-            aviso(banco == 1 || banco == 399 ? kSemTrailler : traillerLinha);
+            aviso(trailler);
         break;
-    case Familia::Bradesco500:
+    case Estrutura::Sequencial:
         if (!igual(ultima, 1, 1, 9))
-            aviso(kSemTrailler);
-        else if (!igual(ultima, 495, 6, n))
+            aviso(trailler);
+        else if (!igual(ultima, sequencia, 6, n))
             aviso(kLinhasFaltando);
         break;
-    case Familia::Unibanco:
-        if (!igual(ultima, 1, 1, 9))
-            aviso(traillerLinha);
-        else if (!igual(ultima, 315, 6, n))
-            aviso(kLinhasFaltando);
-        break;
-    case Familia::Citibank:
+    case Estrutura::PayTrl:
         if (!ultima.startsWith(QLatin1String("TRL")))
-            aviso(traillerLinha);
+            aviso(trailler);
         else if (!igual(ultima, 4, 15, n - 2))
             aviso(kLinhasFaltando);
         break;
@@ -244,24 +189,23 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
 
     // 4. Quantity.
     bool quantidadeErrada = false;
-    switch (familia) {
-    case Familia::Cnab240:
+    switch (c.quantidade) {
+    case Quantidade::ArquivoMenosControle:
         quantidadeErrada = gerador.QuantidadeRegistrosArquivo - gerador.QuantidadeRegistrosControle !=
                            QuantidadeTitulos;
         break;
-    case Familia::Bradesco500:
+    case Quantidade::LinhasMenosDois:
         quantidadeErrada = double(n - 2) != QuantidadeTitulos;
         break;
-    case Familia::Unibanco:
+    case Quantidade::ArquivoMaisControle:
         quantidadeErrada = gerador.QuantidadeRegistrosArquivo + gerador.QuantidadeRegistrosControle !=
                            QuantidadeTitulos;
         break;
-    default:
+    case Quantidade::Nenhuma:
         break;
     }
     if (quantidadeErrada) {
-        const QString quais = banco == 1 ? QStringLiteral("títulos/lançamentos") : QStringLiteral("títulos");
-        aviso(QStringLiteral("A quantidade de ") + quais +
+        aviso(QStringLiteral("A quantidade de ") + c.itens +
               QStringLiteral(" que deveriam ser enviados ao banco,") + QStringLiteral("\n") +
               QStringLiteral("não confere com a quantidade gerada!"));
     }

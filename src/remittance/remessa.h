@@ -29,8 +29,9 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
                             const QString& caminho);
 
 // Expected length of one line in the final check: bank code, layout name
-// (LEIAUTE_PAGFOR) and the line itself (Citibank measures by record kind).
-// -1: the line is not measured; 0: no length fits (every line fails).
+// (LEIAUTE_PAGFOR) and the line itself (payment/trailer files measure by record
+// kind). -1: the line is not measured; 0: no length fits (every line fails).
+// The rows come from the registry of layouts (kovrabank/layouts.h).
 int TamanhoEsperadoLinha(int codigoBanco, const QString& leiaute, const QString& linha);
 
 // What one run knows while it goes: the host's objects and the file.

@@ -154,23 +154,6 @@ QString CampoTotalConta(const Registro& r)
            r.contaCorrente + QLatin1Char('-') + r.digitoContaCorrente;
 }
 
-Desfecho DesfechoCnab240(const QString& ir1, const QString& dataPagamento)
-{
-    const QString data = Trim(dataPagamento);
-    if (data.isEmpty() || data == QLatin1String("00000000"))
-        return {};
-    const QString codigo = Trim(ir1);
-    const bool pago = codigo == QLatin1String("00");
-    const bool agendado = codigo == QLatin1String("BD");
-    if (!pago && !agendado)
-        return {QStringLiteral("REJEITADO"), 0, QDate()};
-    const QDate quando = DataRetorno(data);
-    // A confirmation is recorded with its date; without one it says nothing.
-    if (!quando.isValid())
-        return {};
-    return {QStringLiteral("OK"), agendado ? 1 : 0, quando};
-}
-
 // --- the reader's defaults -------------------------------------------------------
 
 void LeitorRetorno::DefineModo(TF_Processar_Retorno& form, const QStringList& /*linhas*/)
@@ -201,11 +184,6 @@ std::optional<Item> LeitorRetorno::Localiza(TF_Processar_Retorno& /*form*/, qint
     if (auto id = q.FindField(QStringLiteral("id_titulo_pagar_modalidade")))
         item.idTituloPagarModalidade = id->Value();
     return item;
-}
-
-Desfecho LeitorRetorno::Resultado(const Registro& r) const
-{
-    return DesfechoCnab240(r.ocorrencias.value(0), r.dataPagamento);
 }
 
 // --- the run -----------------------------------------------------------------------

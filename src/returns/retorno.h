@@ -56,11 +56,6 @@ struct Desfecho {
     QDate dataPagamento;    // invalid = empty
 };
 
-// The row the CNAB 240 readers give: "00" paid, "BD" scheduled, anything else
-// rejected; a record without a date of payment (blank, zeros or not a date) says
-// nothing about the outcome.
-Desfecho DesfechoCnab240(const QString& ir1, const QString& dataPagamento);
-
 // DDMMYYYY through "DD/MM/YYYY"; an invalid date (zeros included) gives QDate().
 QDate DataRetorno(const QString& ddmmaaaa);
 // Cents text -> reais, exactly (cents / 100.0). Raises kovra::ConversionError when
@@ -99,8 +94,8 @@ public:
     // returned as OK. A database error raises kovra::DatabaseError.
     virtual std::optional<Item> Localiza(TF_Processar_Retorno& form, qint64 sequencial);
 
-    // Outcome of a record (default: the CNAB 240 rule).
-    virtual Desfecho Resultado(const Registro& r) const;
+    // Outcome of a record: the layout's rule for its occurrence codes.
+    virtual Desfecho Resultado(const Registro& r) const = 0;
 
     // Step 6: whether the process button ends enabled.
     virtual bool HabilitaProcessa(const TF_Processar_Retorno& form) const { return true; }

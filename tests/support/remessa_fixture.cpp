@@ -3,12 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <dlfcn.h>
 
 #include "db/remessa_host.h"
 #include "kovrabank/clock.h"
 #include "kovrabank/datamodule.h"
 #include "kovrabank/exports.h"
 #include "kovrabank/bankfile.h"
+#include "kovrabank/error.h"
 
 namespace kovra::test {
 
@@ -39,6 +41,28 @@ QList<QByteArray> Mutante(QList<QByteArray> linhas, QRandomGenerator& rng)
                 l[rng.bounded(int(l.size()))] = char(rng.bounded(256));
     }
     return linhas;
+}
+
+namespace {
+
+void* Simbolo(const QString& nome)
+{
+    void* f = dlsym(RTLD_DEFAULT, nome.toLatin1().constData());
+    if (!f)
+        throw Error(QStringLiteral("A biblioteca não exporta ") + nome);
+    return f;
+}
+
+}  // namespace
+
+ExportaRemessa RemessaDe(const QString& sufixo)
+{
+    return reinterpret_cast<ExportaRemessa>(Simbolo(QStringLiteral("ex_gera_pagamento_eletronico_") + sufixo));
+}
+
+ExportaRetorno RetornoDe(const QString& sufixo)
+{
+    return reinterpret_cast<ExportaRetorno>(Simbolo(QStringLiteral("ex_processar_retorno_") + sufixo));
 }
 
 QDateTime HoraDoLote()

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "kovrabank/db.h"
+#include "kovrabank/exports.h"
 #include "kovrabank/host.h"
 #include "kovrabank/ui.h"
 #include "support/testdb.h"
@@ -34,11 +35,13 @@ QStringList LinhasDoArquivo(const QByteArray& bytes);
 // short or has eight of its bytes replaced.
 QList<QByteArray> Mutante(QList<QByteArray> linhas, QRandomGenerator& rng);
 
+// A layout's exports, found by name in the loaded library as a host finds them.
+ExportaRemessa RemessaDe(const QString& sufixo);
+ExportaRetorno RetornoDe(const QString& sufixo);
+
 // The clock the fixture batches' files are written at (the golden files carry it).
 QDateTime HoraDoLote();
 
-// A bank's remittance export, as the host finds it by name.
-using ExportaRemessa = void (*)(TF_Enviar_Pagamento_Banco**, TGeradorRemessa*);
 
 // A case on each engine: the host's database with its demo data, adopted by the
 // library through DBSync as a host does; a folder for the files; a scripted

@@ -1,20 +1,32 @@
-// The host's items SQL of Bradesco's PagFor file.
-#include "remessa_host_bradesco.h"
+// The columns of the host's items SQL that PagFor reads in a form of its own:
+// dates as YYYYMMDD texts, the 15-position CPF, the payee only when the title
+// names one. Written for Oracle, SQLite and PostgreSQL alike.
+#include "layouts/pagfor/host_items.h"
 
-#include <vector>
-
-#include "remessa_itens.h"
-
-namespace kovra::hostdb {
+namespace kovra::leiautes::pagfor {
 
 namespace {
+
+// The CPF in the 15-position form PagFor writes: nine digits, "0000", two.
+QString ExpressaoCpf15(const QString& coluna)
+{
+    // Only the separators people type are dropped; written for Oracle, SQLite and
+    // PostgreSQL alike (no LPAD, no regular expressions, no negative SUBSTR).
+    const QString digitos =
+        QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(NVL(%1, ''), '.', ''), '-', ''), '/', ''), ' ', '')").arg(coluna);
+    const QString preenchido = QStringLiteral("('00000000000' || %1)").arg(digitos);
+    const QString onze = QStringLiteral("SUBSTR(%1, LENGTH(%1) - 10, 11)").arg(preenchido);
+    return QStringLiteral("SUBSTR(%1, 1, 9) || '0000' || SUBSTR(%1, 10, 2)").arg(onze);
+}
 
 QString AnoMesDia(const QString& data)
 {
     return QStringLiteral("TO_CHAR(%1, 'YYYYMMDD')").arg(data);
 }
 
-std::vector<ColunaItem> Colunas()
+}  // namespace
+
+std::vector<ColunaItem> ColunasItens()
 {
     const QString nulo = QStringLiteral("NULL");
     // A column of the modality (M) or of the title (T) by its own name; null on a transfer.
@@ -87,28 +99,8 @@ std::vector<ColunaItem> Colunas()
         t("DESCONTO_DIARIO"),
         // The amounts.
         {"VALOR_BRUTO", "I.VALOR", "X.VALOR"},
-        ColunaValorTotal(),
-        ColunaQtdPagamentos(),
         {"RETORNO", "I.RETORNO", "X.RETORNO"},
     };
 }
 
-}  // namespace
-
-QString ExpressaoCpf15(const QString& coluna)
-{
-    // Only the separators people type are dropped; written for Oracle, SQLite and
-    // PostgreSQL alike (no LPAD, no regular expressions, no negative SUBSTR).
-    const QString digitos =
-        QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(NVL(%1, ''), '.', ''), '-', ''), '/', ''), ' ', '')").arg(coluna);
-    const QString preenchido = QStringLiteral("('00000000000' || %1)").arg(digitos);
-    const QString onze = QStringLiteral("SUBSTR(%1, LENGTH(%1) - 10, 11)").arg(preenchido);
-    return QStringLiteral("SUBSTR(%1, 1, 9) || '0000' || SUBSTR(%1, 10, 2)").arg(onze);
-}
-
-QString SqlArquivoBradesco()
-{
-    return SqlItens(Colunas());
-}
-
-}  // namespace kovra::hostdb
+}  // namespace kovra::leiautes::pagfor

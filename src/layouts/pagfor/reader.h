@@ -10,12 +10,15 @@
 #include <optional>
 
 #include "kovrabank/host.h"
+#include "kovrabank/layouts.h"
 #include "returns/retorno.h"
 
 namespace kovra::retorno {
 
 class LeitorBradesco final : public LeitorRetorno {
 public:
+    // The fields the reader reads, by the writer's record and field names.
+    static std::vector<leiautes::CampoLido> Campos();
     QString Marcador() const override { return QStringLiteral("/*PRG #7326*/"); }
     // Refuses a remittance file (header position 106 = "0"); the header's
     // position 68 is the mode: 1 confirms schedulings, any other digit payments.
@@ -44,7 +47,5 @@ private:
     mutable bool agendamentoRejeitado_ = false;
 };
 
-// The whole run of ex_processar_retorno_bradesco.
-void ProcessarRetornoBradesco(TF_Processar_Retorno& form);
 
 }  // namespace kovra::retorno

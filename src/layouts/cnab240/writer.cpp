@@ -1,10 +1,10 @@
 // U_GeraPagamentoEletronicoCNAB240: the generic FEBRABAN CNAB 240 payment file.
-#include "U_GeraPagamentoEletronicoCNAB240.h"
+#include "layouts/cnab240/writer.h"
 
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
-#include "campos_comuns.h"
+#include "layouts/campos_comuns.h"
 
 #include <cstdlib>
 
@@ -600,6 +600,13 @@ std::vector<std::pair<QString, Registro>> Tabelas(const Fontes& f)
         {QStringLiteral("trailer de lote"), TrailerLote(f)},
         {QStringLiteral("trailer de arquivo"), TrailerArquivo(f)},
     };
+}
+
+const Fontes& FontesVazias()
+{
+    static const LinhaValores vazia;
+    static const Fontes f{vazia, vazia, vazia, vazia, QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
+    return f;
 }
 
 }  // namespace cnab240

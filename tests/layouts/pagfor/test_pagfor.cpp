@@ -20,8 +20,8 @@
 #include "kovrabank/report.h"
 #include "support/qt_printers.h"
 #include "support/remessa_fixture.h"
-#include "../src/remittance/U_GeraPagamentoEletronicoBradesco.h"
-#include "../src/remittance/layout.h"
+#include "layouts/pagfor/writer.h"
+#include "layouts/layout.h"
 
 using namespace kovra;
 using namespace kovra::layout;
@@ -442,7 +442,7 @@ protected:
         HostDbTest::TearDown();
     }
 
-    QJsonObject Lote() const { return LeLote(QStringLiteral(KOVRA_TEST_DATA "/lote_pagfor.json")); }
+    QJsonObject Lote() const { return LeLote(QStringLiteral(KOVRA_LAYOUT_DATA "/pagfor/lote.json")); }
 
     static QJsonObject ComItens(QJsonObject lote, const QJsonArray& itens)
     {
@@ -453,7 +453,7 @@ protected:
     // `ajusta` changes the host's items SQL (a broken host).
     void Gera(const QJsonObject& lote, const std::function<QString(QString)>& ajusta = {})
     {
-        GeraRemessa("bradesco", ex_gera_pagamento_eletronico_bradesco, lote, ajusta);
+        GeraRemessa("bradesco", test::RemessaDe("bradesco"), lote, ajusta);
     }
 
     QString Remessa() const { return pasta.path() + "/PG080500.REM"; }
@@ -475,7 +475,7 @@ protected:
         tela.shown.clear();
         hostdb::PreparaFormRetorno(formRetorno, arquivo);
         TF_Processar_Retorno* p = &formRetorno;
-        ex_processar_retorno_bradesco(&p);
+        test::RetornoDe("bradesco")(&p);
         return hostdb::LinhasRetorno(formRetorno, db(), hostdb::BancoDasOcorrencias("bradesco"));
     }
 
@@ -576,7 +576,7 @@ TEST_P(PagForTest, LoteDoFixtureGeraOArquivoDoGolden)
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
     ConfereArquivoDoLote(test::LinhasDoArquivo(bytes));
-    ConfereGolden(bytes, QStringLiteral(KOVRA_TEST_DATA "/golden/pagfor.rem"));
+    ConfereGolden(bytes, QStringLiteral(KOVRA_LAYOUT_DATA "/pagfor/golden.rem"));
 }
 
 TEST_P(PagForTest, ChecagensComunsEDoBancoNaOrdemBloqueiamORun)

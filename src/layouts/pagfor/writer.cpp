@@ -1,11 +1,11 @@
 // U_GeraPagamentoEletronicoBradesco: Bradesco's PagFor payment file.
-#include "U_GeraPagamentoEletronicoBradesco.h"
+#include "layouts/pagfor/writer.h"
 
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
-#include "campos_comuns.h"
+#include "layouts/campos_comuns.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -442,6 +442,13 @@ std::vector<std::pair<QString, Registro>> Tabelas(const Fontes& f)
         {QStringLiteral("transação ") + Modalidade(f.arq), Transacao(f)},
         {QStringLiteral("trailer"), Trailer(f)},
     };
+}
+
+const Fontes& FontesVazias()
+{
+    static const LinhaValores vazia;
+    static const Fontes f{vazia, vazia, vazia, QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
+    return f;
 }
 
 }  // namespace pagfor

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "layout.h"
-#include "remessa.h"
+#include "layouts/layout.h"
+#include "remittance/remessa.h"
 
 namespace kovra::remessa {
 
@@ -59,6 +59,8 @@ layout::Registro Trailer(const Fontes& f);
 // The three record tables for the current rows, by name (the coverage test
 // walks them with items of every modality and payee).
 std::vector<std::pair<QString, layout::Registro>> Tabelas(const Fontes& f);
+// Sources with no rows (every field Null), for the tables' names and positions.
+const Fontes& FontesVazias();
 
 }  // namespace pagfor
 

@@ -6,12 +6,15 @@
 #include <QString>
 
 #include "kovrabank/host.h"
+#include "kovrabank/layouts.h"
 #include "returns/retorno.h"
 
 namespace kovra::retorno {
 
 class LeitorCNAB240 : public LeitorRetorno {
 public:
+    // The fields the reader reads, by the writer's record and field names.
+    static std::vector<leiautes::CampoLido> Campos();
     QString Marcador() const override { return QStringLiteral("/*PRG #8027*/"); }
     void Observa(const QString& linha) override;
     bool Detalhe(const QString& linha) const override;
@@ -19,6 +22,8 @@ public:
     // Only title items ("D" + key) are looked up: a transfer ("T" + key) numbers
     // its items in a table of its own, and its key would name some other title.
     bool ItemDaTabela(const Registro& r) const override;
+    // "00" paid, "BD" scheduled, anything else rejected.
+    Desfecho Resultado(const Registro& r) const override;
 
 protected:
     // Whether a J line is the J-52 complement (blank position 15 and "52" in
@@ -29,7 +34,5 @@ private:
     QString formaPagamento_;  // of the current lot (lot header 12-13)
 };
 
-// The whole run of ex_processar_retorno_cnab240.
-void ProcessarRetornoCNAB240(TF_Processar_Retorno& form);
 
 }  // namespace kovra::retorno

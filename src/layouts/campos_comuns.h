@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "kovrabank/text.h"
-#include "layout.h"
+#include "layouts/layout.h"
 
 namespace kovra::remessa {
 

@@ -290,4 +290,58 @@ std::vector<Divergencia> LargurasDivergentes(const Registro& registro)
     return r;
 }
 
+// --- descriptions ----------------------------------------------------------------------
+
+leiautes::DescricaoRegistro Descreve(const QString& nome, const Registro& registro)
+{
+    leiautes::DescricaoRegistro d{nome, {}};
+    d.campos.reserve(registro.size());
+    for (const Campo& c : registro)
+        d.campos.push_back({c.inicio, c.fim, c.nome, c.picture.numerico, c.picture.decimais});
+    return d;
+}
+
+std::vector<leiautes::DescricaoRegistro> Descreve(const Tabelas& tabelas)
+{
+    std::vector<leiautes::DescricaoRegistro> r;
+    r.reserve(tabelas.size());
+    for (const auto& [nome, registro] : tabelas)
+        r.push_back(Descreve(nome, registro));
+    return r;
+}
+
+leiautes::CampoLido Posicao(const std::vector<leiautes::DescricaoRegistro>& registros, const QString& registro,
+                            const QString& campo)
+{
+    for (const leiautes::DescricaoRegistro& r : registros) {
+        if (r.nome != registro)
+            continue;
+        for (const leiautes::DescricaoCampo& c : r.campos)
+            if (c.nome == campo)
+                return {registro, campo, c.inicio, c.fim - c.inicio + 1};
+        throw Error(QStringLiteral("O registro \"%1\" não tem o campo \"%2\".").arg(registro, campo));
+    }
+    throw Error(QStringLiteral("O leiaute não tem o registro \"%1\".").arg(registro));
+}
+
+leiautes::CampoLido Parte(const leiautes::CampoLido& campo, int deslocamento, int quantidade)
+{
+    if (deslocamento < 1 || deslocamento + quantidade - 1 > campo.tamanho)
+        throw Error(QStringLiteral("Parte %1+%2 fora do campo \"%3\" do registro \"%4\".")
+                        .arg(deslocamento)
+                        .arg(quantidade)
+                        .arg(campo.campo, campo.registro));
+    return {campo.registro, campo.campo, campo.inicio + deslocamento - 1, quantidade};
+}
+
+QString Le(const leiautes::CampoLido& campo, const QString& linha)
+{
+    return Trim(Copy(linha, campo.inicio, campo.tamanho));
+}
+
+void Escreve(QString& linha, const leiautes::CampoLido& campo, const QString& valor)
+{
+    linha.replace(campo.inicio - 1, std::min<qsizetype>(valor.size(), campo.tamanho), valor.left(campo.tamanho));
+}
+
 }  // namespace kovra::layout

@@ -1,7 +1,8 @@
 // Generic CNAB 240 return reader.
-#include "U_ProcessarRetornoCNAB240.h"
+#include "layouts/cnab240/reader.h"
 
 #include "kovrabank/text.h"
+#include "layouts/family_cnab240.h"
 
 namespace kovra::retorno {
 
@@ -121,10 +122,14 @@ bool LeitorCNAB240::ItemDaTabela(const Registro& r) const
     return proprio.at(0).toUpper() == u'D';
 }
 
-void ProcessarRetornoCNAB240(TF_Processar_Retorno& form)
+Desfecho LeitorCNAB240::Resultado(const Registro& r) const
 {
-    LeitorCNAB240 leitor;
-    ExecutaRetorno(form, leitor);
+    return familia240::DesfechoCnab240(r.ocorrencias.value(0), r.dataPagamento);
+}
+
+std::vector<leiautes::CampoLido> LeitorCNAB240::Campos()
+{
+    return {};
 }
 
 }  // namespace kovra::retorno

@@ -1,12 +1,18 @@
-// The bank simulator's answer to a PagFor remittance.
-#include "simulador_pagfor.h"
+// The bank simulator's answer to Bradesco's PagFor remittance (500 positions).
+// The return keeps every record; the bank marks the header as a return of one of
+// two kinds and writes its codes on each item. Which kind follows from the codes
+// asked for: BD or HA (scheduled) make a scheduling confirmation, anything else a
+// payment confirmation. "00", the simulator's "paid" of every layout, is written
+// as PagFor's own BW.
+
+#include "layouts/pagfor/module.h"
 
 #include <algorithm>
 
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 
-namespace kovra::hostdb {
+namespace kovra::leiautes::pagfor {
 
 namespace {
 
@@ -50,14 +56,14 @@ void Escreve(QString& linha, int inicio, const QString& valor)
 
 }  // namespace
 
-bool EhPagFor(const QStringList& linhas)
+bool Reconhece(const QStringList& linhas)
 {
     return !linhas.isEmpty() &&
            std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.size() == kTamanho; }) &&
            Copy(linhas.first(), 1, 1) == u"0";
 }
 
-QStringList RespondePagFor(const QStringList& remessa, const CodigosDoItem& codigosDoItem)
+QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoItem)
 {
     if (Copy(remessa.first(), kProcessamento, 1) != u"0")
         throw Error(QStringLiteral("O arquivo informado já é um arquivo de retorno (posição 106 do header diferente "
@@ -85,4 +91,9 @@ QStringList RespondePagFor(const QStringList& remessa, const CodigosDoItem& codi
     return retorno;
 }
 
-}  // namespace kovra::hostdb
+std::vector<CampoLido> CamposSimulados()
+{
+    return {};
+}
+
+}  // namespace kovra::leiautes::pagfor

@@ -1,5 +1,5 @@
 // Bradesco PagFor return reader.
-#include "U_ProcessarRetornoBradesco.h"
+#include "layouts/pagfor/reader.h"
 
 #include <algorithm>
 
@@ -251,10 +251,9 @@ bool LeitorBradesco::HabilitaProcessa(const TF_Processar_Retorno& /*form*/) cons
     return modo_ != 1 || agendamentoRejeitado_;
 }
 
-void ProcessarRetornoBradesco(TF_Processar_Retorno& form)
+std::vector<leiautes::CampoLido> LeitorBradesco::Campos()
 {
-    LeitorBradesco leitor;
-    ExecutaRetorno(form, leitor);
+    return {};
 }
 
 }  // namespace kovra::retorno

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "kovrabank/layouts.h"
+
 namespace kovra {
 class ArquivoTexto;
 namespace db {
@@ -138,14 +140,35 @@ extern const Passo Aparado;           // Trim
 // Records
 // ---------------------------------------------------------------------------
 
+// What a field holds, as the bank's manual describes it: numeric ("9", zero
+// filled, `decimais` implied decimal places) or alphanumeric ("X", blank filled).
+struct Picture {
+    bool numerico = false;
+    int decimais = 0;
+};
+inline constexpr Picture Num{true, 0};
+inline constexpr Picture Num2{true, 2};  // amounts in cents
+inline constexpr Picture Alfa{false, 0};
+
+// A field: its positions, its name and picture (shared with the reader, the
+// simulator and the diagnostics) and how the writer makes its text.
 struct Campo {
     int inicio = 0;  // 1-based
     int fim = 0;     // inclusive
+    QString nome;
+    Picture picture;
     Valor valor;
+
+    Campo(int inicio_, int fim_, Valor valor_) : inicio(inicio_), fim(fim_), valor(std::move(valor_)) {}
+    Campo(int inicio_, int fim_, const char* nome_, Picture picture_, Valor valor_)
+        : inicio(inicio_), fim(fim_), nome(QString::fromUtf8(nome_)), picture(picture_), valor(std::move(valor_))
+    {
+    }
     int Largura() const { return fim - inicio + 1; }
 };
 
 using Registro = std::vector<Campo>;
+using Tabelas = std::vector<std::pair<QString, Registro>>;
 
 // Joins pieces of a record shared by several tables (in order).
 Registro operator+(Registro a, const Registro& b);
@@ -171,5 +194,23 @@ struct Divergencia {
     QString texto;
 };
 std::vector<Divergencia> LargurasDivergentes(const Registro& registro);
+
+// ---------------------------------------------------------------------------
+// The tables as descriptions (names, positions, pictures), for the registry
+// ---------------------------------------------------------------------------
+
+leiautes::DescricaoRegistro Descreve(const QString& nome, const Registro& registro);
+std::vector<leiautes::DescricaoRegistro> Descreve(const Tabelas& tabelas);
+
+// The field `campo` of record `registro`, whole; raises kovra::Error when the
+// layout has no such field (a reader asking for a name the writer lacks).
+leiautes::CampoLido Posicao(const std::vector<leiautes::DescricaoRegistro>& registros,
+                            const QString& registro, const QString& campo);
+// Part of a field: `quantidade` positions from its `deslocamento`-th (1-based).
+leiautes::CampoLido Parte(const leiautes::CampoLido& campo, int deslocamento, int quantidade);
+// The text at a field's positions in a line, trimmed (Copy never fails).
+QString Le(const leiautes::CampoLido& campo, const QString& linha);
+// Puts `valor` at the field's positions of a record of fixed width.
+void Escreve(QString& linha, const leiautes::CampoLido& campo, const QString& valor);
 
 }  // namespace kovra::layout

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "layout.h"
-#include "remessa.h"
+#include "layouts/layout.h"
+#include "remittance/remessa.h"
 
 namespace kovra::remessa {
 
@@ -74,6 +74,8 @@ layout::Registro TrailerArquivo(const Fontes& f);
 
 // Every record table of the file, by name (the coverage test walks them all).
 std::vector<std::pair<QString, layout::Registro>> Tabelas(const Fontes& f);
+// Sources with no rows (every field Null), for the tables' names and positions.
+const Fontes& FontesVazias();
 
 }  // namespace cnab240
 

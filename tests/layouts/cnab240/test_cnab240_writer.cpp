@@ -16,8 +16,8 @@
 #include "kovrabank/ui.h"
 #include "support/qt_printers.h"
 #include "support/remessa_fixture.h"
-#include "../src/remittance/U_GeraPagamentoEletronicoCNAB240.h"
-#include "../src/remittance/layout.h"
+#include "layouts/cnab240/writer.h"
+#include "layouts/layout.h"
 
 using namespace kovra;
 using namespace kovra::layout;
@@ -424,8 +424,8 @@ protected:
         Clock::Set(test::HoraDoLote());
     }
 
-    QJsonObject Lote() const { return LeLote(QStringLiteral(KOVRA_TEST_DATA "/lote_cnab240.json")); }
-    void Gera(const QJsonObject& lote) { GeraRemessa("cnab240", ex_gera_pagamento_eletronico_cnab240, lote); }
+    QJsonObject Lote() const { return LeLote(QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/lote.json")); }
+    void Gera(const QJsonObject& lote) { GeraRemessa("cnab240", test::RemessaDe("cnab240"), lote); }
 };
 
 // Checks each record of the fixture's file against the layout by hand: record
@@ -538,7 +538,7 @@ TEST_P(RemessaCnab240Test, LoteDoFixtureGeraOArquivoDoGolden)
     ASSERT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n"));
     ConfereArquivoDoLote(test::LinhasDoArquivo(bytes));
-    ConfereGolden(bytes, QStringLiteral(KOVRA_TEST_DATA "/golden/cnab240.rem"));
+    ConfereGolden(bytes, QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/golden.rem"));
 }
 
 TEST_P(RemessaCnab240Test, ModalidadeSemLeiauteBloqueiaORun)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "kovrabank/kovrabank.h"
+#include "kovrabank/layouts.h"
 #include "db/retorno_host.h"
 #include "db/simulador.h"
 #include "support/qt_printers.h"
@@ -118,7 +119,7 @@ protected:
     {
         hostdb::PreparaFormRetorno(form, caminho);
         TF_Processar_Retorno* p = &form;
-        ex_processar_retorno_cnab240(&p);
+        test::RetornoDe("cnab240")(&p);
     }
 
     QList<QJsonObject> Linhas() { return hostdb::LinhasRetorno(form, db()); }
@@ -142,8 +143,8 @@ protected:
 TEST_P(RetornoCnab240Test, RoundTripGivesEveryItemOnceWithItsOutcome)
 {
     Clock::Set(test::HoraDoLote());
-    GeraRemessa("cnab240", ex_gera_pagamento_eletronico_cnab240,
-                LeLote(QStringLiteral(KOVRA_TEST_DATA "/lote_cnab240.json")));
+    GeraRemessa("cnab240", test::RemessaDe("cnab240"),
+                LeLote(QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/lote.json")));
     Clock::Reset();
     const QStringList rem = QDir(pasta.path()).entryList({"*.REM"});
     ASSERT_EQ(rem.size(), 1) << tela.Messages().join("\n").toStdString();
@@ -152,7 +153,7 @@ TEST_P(RetornoCnab240Test, RoundTripGivesEveryItemOnceWithItsOutcome)
     opcoes.porItem = {{"D2", "BD"}, {"3", "YA"}, {"000005", "AG"}, {"999", "00"}};
     const QString retorno = pasta.filePath(QStringLiteral("PG.RET"));
     const hostdb::ResultadoSimulacao r = hostdb::SimulaRetorno(pasta.filePath(rem.first()), retorno, opcoes);
-    EXPECT_EQ(r.leiaute, "CNAB 240");
+    EXPECT_EQ(r.leiaute, leiautes::PorSufixo("cnab240")->nome);
     EXPECT_EQ(r.itens, 6);  // the transfer is answered too
     EXPECT_EQ(r.chavesSemItem, QStringList{"999"});
 
@@ -213,7 +214,7 @@ TEST_P(RetornoCnab240Test, ManualReturnListsOpenItemsWithTheirColumns)
 {
     for (int k = 101; k <= 110; ++k)
         Item(k, k == 105 ? QVariant("R") : k == 106 ? QVariant("O") : QVariant());
-    Processa(QStringLiteral(KOVRA_TEST_DATA "/retorno_cnab240_manual.ret"));
+    Processa(QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/retorno_manual.ret"));
 
     struct Esperado {
         const char* item;
@@ -297,7 +298,7 @@ TEST_P(RetornoCnab240Test, ManualReturnListsOpenItemsWithTheirColumns)
               "AG Agência/Conta Corrente/DV Inválido; AH Nº Seqüencial do Registro no Lote Inválido");
 
     // A second run on the same file rebuilds the grid (nothing was recorded).
-    Processa(QStringLiteral(KOVRA_TEST_DATA "/retorno_cnab240_manual.ret"));
+    Processa(QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/retorno_manual.ret"));
     EXPECT_EQ(Linhas().size(), 8);
 }
 
@@ -353,7 +354,7 @@ TEST_P(RetornoCnab240Test, UnreadableFileRaisesAndLeavesTheGridEmpty)
         form.Edit2.Text = c.caminho;
         TF_Processar_Retorno* p = &form;
         try {
-            ex_processar_retorno_cnab240(&p);
+            test::RetornoDe("cnab240")(&p);
             ADD_FAILURE() << "no error";
         } catch (const ConversionError&) {
             ADD_FAILURE() << "wrong error";
@@ -374,7 +375,7 @@ TEST(RetornoExport, IsFoundByNameAndRefusesANullForm)
     ASSERT_NE(lib, nullptr);
     EXPECT_NE(dlsym(lib, "ex_processar_retorno_cnab240"), nullptr);
     dlclose(lib);
-    EXPECT_THROW(ex_processar_retorno_cnab240(nullptr), Error);
+    EXPECT_THROW(test::RetornoDe("cnab240")(nullptr), Error);
 }
 
 // --- (d) malformed records ---------------------------------------------------------------
@@ -443,7 +444,7 @@ TEST_P(RetornoCnab240Test, MutatedReturnFilesNeverCrash)
 {
     for (int k = 101; k <= 110; ++k)
         Item(k);
-    QFile f(QStringLiteral(KOVRA_TEST_DATA "/retorno_cnab240_manual.ret"));
+    QFile f(QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/retorno_manual.ret"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> original = f.readAll().split('\n');
     QRandomGenerator rng(20240115);

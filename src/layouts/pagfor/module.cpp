@@ -1,0 +1,33 @@
+// Bradesco PagFor in the registry, and its exports.
+#include "layouts/pagfor/module.h"
+
+#include "layouts/pagfor/reader.h"
+#include "layouts/pagfor/writer.h"
+#include "layouts/layout.h"
+
+namespace kovra::leiautes::pagfor {
+
+std::unique_ptr<remessa::GeradorBanco> Gerador()
+{
+    return std::make_unique<remessa::GeradorBradesco>();
+}
+
+std::unique_ptr<retorno::LeitorRetorno> Leitor()
+{
+    return std::make_unique<retorno::LeitorBradesco>();
+}
+
+std::vector<DescricaoRegistro> Registros()
+{
+    return layout::Descreve(remessa::pagfor::Tabelas(remessa::pagfor::FontesVazias()));
+}
+
+std::vector<CampoLido> CamposLidos()
+{
+    return retorno::LeitorBradesco::Campos();
+}
+
+}  // namespace kovra::leiautes::pagfor
+
+KOVRA_EXPORTA_REMESSA(bradesco)
+KOVRA_EXPORTA_RETORNO(bradesco)
