@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -111,3 +112,32 @@ TEST(HostCli, BadCommandLinesAreRefusedWithPortugueseMessages)
 }
 
 }  // namespace
+
+// The README's table of supported layouts is the registry's, as the host prints it;
+// --help lists the banks it can run.
+TEST(HostCli, LayoutTableOfTheReadmeIsTheRegistry)
+{
+    QTemporaryDir dir;
+    const HostRun tabela = host({"leiautes"}, dir.path());
+    ASSERT_EQ(tabela.code, 0) << tabela.err.toStdString();
+
+    QFile readme(QStringLiteral(KOVRA_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(readme.readAll());
+    const QString abre = QStringLiteral("<!-- leiautes: kovra-host leiautes -->\n");
+    const qsizetype inicio = texto.indexOf(abre);
+    const qsizetype fim = texto.indexOf(QStringLiteral("<!-- /leiautes -->"));
+    ASSERT_TRUE(inicio >= 0 && fim > inicio);
+    const QStringList doReadme =
+        texto.mid(inicio + abre.size(), fim - inicio - abre.size()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(doReadme, tabela.lines) << "atualize o README com a saída de kovra-host leiautes";
+
+    const HostRun linhas = host({"leiautes", "--json"}, dir.path());
+    const QList<QJsonObject> objetos = json(linhas);
+    ASSERT_EQ(objetos.size(), tabela.lines.size() - 2);
+    EXPECT_EQ(objetos.first().value("banco").toString(), "cnab240");
+
+    const HostRun ajuda = host({"--help"}, dir.path());
+    EXPECT_TRUE(ajuda.lines.join('\n').contains(QRegularExpression("^  bradesco +Bradesco PagFor", QRegularExpression::MultilineOption)));
+    EXPECT_FALSE(ajuda.lines.join('\n').contains("  itau "));
+}

@@ -53,6 +53,36 @@ void defineDiretorioRemessa(QSqlDatabase& db, qint64 lote, const QString& saida)
         throw Error(QStringLiteral("Não foi possível definir o diretório de remessa."), q.lastError().text());
 }
 
+QString CodigosDoLeiaute(const leiautes::Leiaute& l)
+{
+    QStringList c;
+    for (const leiautes::Identificacao& id : l.identificacoes)
+        c << (id.leiaute.isEmpty() ? QString::number(id.banco)
+                                   : QStringLiteral("%1 (%2)").arg(id.banco).arg(id.leiaute));
+    return c.isEmpty() ? QStringLiteral("pelo nome do leiaute") : c.join(QStringLiteral(", "));
+}
+
+QString SituacaoDoLeiaute(const leiautes::Leiaute& l)
+{
+    if (l.situacao == leiautes::Situacao::Planejado)
+        return QStringLiteral("planejado (só a verificação final)");
+    return l.TemRetorno() ? QStringLiteral("remessa e retorno") : QStringLiteral("remessa");
+}
+
+QString TabelaLeiautes()
+{
+    QString t = QStringLiteral("| --banco | leiaute | bancos na verificação final | posições | pasta | situação |\n"
+                               "|---|---|---|---|---|---|\n");
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        t += QStringLiteral("| `%1` | %2 | %3 | %4 | %5 | %6 |\n")
+                 .arg(l.sufixo, l.nome, CodigosDoLeiaute(l))
+                 .arg(l.tamanhoRegistro)
+                 .arg(l.situacao == leiautes::Situacao::Pronto ? QStringLiteral("`src/layouts/%1/`").arg(l.pasta)
+                                                               : QStringLiteral("—"),
+                      SituacaoDoLeiaute(l));
+    return t;
+}
+
 // Runs the remittance export of `banco` on batch `lote` as the ERP's send form
 // does. Returns true when the batch was marked sent.
 bool executaRemessa(HostSession& s, const QString& banco, qint64 lote, QString* caminho = nullptr)
@@ -178,6 +208,27 @@ int cmdSimular(HostSession& s)
     return 0;
 }
 
+// The registry of layouts: a Markdown table (the README's), or one JSON object
+// per layout with --json.
+int cmdLeiautes(HostSession& s)
+{
+    auto& out = s.Console();
+    if (!s.Opts().json)
+        std::fputs(qPrintable(TabelaLeiautes()), stdout);
+    for (const leiautes::Leiaute& l : leiautes::Todos()) {
+        if (!s.Opts().json)
+            break;
+        out.PrintFields(QStringLiteral("leiaute"), {{QStringLiteral("banco"), l.sufixo},
+                                                   {QStringLiteral("nome"), l.nome},
+                                                   {QStringLiteral("codigos"), CodigosDoLeiaute(l)},
+                                                   {QStringLiteral("posicoes"), l.tamanhoRegistro},
+                                                   {QStringLiteral("remessa"), l.TemRemessa()},
+                                                   {QStringLiteral("retorno"), l.TemRetorno()},
+                                                   {QStringLiteral("situacao"), SituacaoDoLeiaute(l)}});
+    }
+    return 0;
+}
+
 int cmdDemo(HostSession& s)
 {
     s.OpenDatabase(true);
@@ -245,6 +296,8 @@ int RunCommand(const Options& options)
                 return cmdRetorno(session);
             if (c == QLatin1String("simular-retorno"))
                 return cmdSimular(session);
+            if (c == QLatin1String("leiautes"))
+                return cmdLeiautes(session);
             throw Error(QStringLiteral("Comando desconhecido: ") + c);
         } catch (const Abort&) {
             return 1;

@@ -14,6 +14,7 @@ QString Usage()
         "  kovra-host remessa  --banco B (--lote F.json | --pagamento N) [--db DIR] [--saida DIR]\n"
         "  kovra-host retorno  --banco B --arquivo F [--db DIR]\n"
         "  kovra-host simular-retorno --arquivo F.REM --saida F.RET [--ocorrencia 00|BD|..] [--mapa F.json]\n"
+        "  kovra-host leiautes [--json]                   os leiautes de banco registrados\n"
         "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
         "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas)\n") +
            Bancos();

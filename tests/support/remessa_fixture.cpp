@@ -133,8 +133,7 @@ void HostDbTest::ConfereGolden(const QByteArray& bytes, const QString& golden) c
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
-    EXPECT_EQ(bytes, LeBytes(golden)) << "o arquivo difere de tests/data/golden/"
-                                      << QFileInfo(golden).fileName().toStdString();
+    EXPECT_EQ(bytes, LeBytes(golden)) << "o arquivo difere de " << golden.toStdString();
 }
 
 }  // namespace kovra::test
