@@ -381,7 +381,8 @@ TEST_F(RemessaTest, ContadorDeTodasAsContasOuSoDaContaDoLote)
     }
 }
 
-// Each fault of the final check leaves the file on disk and the batch unsent.
+// Each fault of the final check leaves the batch unsent, and the damaged file is
+// never left under the bank's name (where an upload would take it) nor beside it.
 TEST_F(RemessaTest, VerificacaoFinalAcusaCadaFalhaENaoMarcaEnviado)
 {
     struct Caso {
@@ -444,7 +445,7 @@ TEST_F(RemessaTest, VerificacaoFinalAcusaCadaFalhaENaoMarcaEnviado)
             m.replace("DIR", dir);
         EXPECT_EQ(ui_.Messages(), esperadas);
         EXPECT_TRUE(ErroRemessa);
-        EXPECT_TRUE(QFileInfo::exists(dir + "PG050300.REM"));
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList());
         EXPECT_FALSE(enviado());
         EXPECT_TRUE(nomeArquivo().isNull());
         EXPECT_EQ(contador(), 3);
@@ -518,10 +519,18 @@ TEST_F(RemessaTest, AtualizacoesFinaisTudoOuNada)
     exec("CREATE TRIGGER KOVRA_FIN.TRG_FALHA_NOME BEFORE UPDATE OF NOME_ARQUIVO ON PAGAMENTO_ELETRONICO "
          "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END");
     BancoFalso b;
-    EXPECT_THROW(executa(b), Error);
+    try {
+        executa(b);
+        ADD_FAILURE() << "a falha da atualização não chegou ao host";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.Message().contains("não pôde ser marcado como enviado")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("PG050300.REM.nao-enviado")) << e.Message().toStdString();
+    }
     EXPECT_EQ(contador(), 3);
     EXPECT_FALSE(enviado());
     EXPECT_FALSE(DataModule_Library->Database1.InTransaction());
+    // The whole file is kept, but never under the bank's name.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"PG050300.REM.nao-enviado"});
 }
 
 // --- validation and the log ---------------------------------------------------------------

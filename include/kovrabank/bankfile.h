@@ -15,6 +15,8 @@ namespace kovra {
 // that byte, so any file survives a read and a write byte for byte.
 QByteArray ParaCp1252(const QString& texto);
 QString DeCp1252(const QByteArray& bytes);
+// The characters of `texto` that Windows-1252 cannot carry (each once, in order).
+QStringList ForaDoCp1252(const QString& texto);
 
 // Writes a bank file field by field; every write goes straight to disk, so a run
 // that fails halfway leaves exactly what was written.
@@ -28,17 +30,35 @@ public:
     // Creates (or replaces) the file. Raises kovra::Error("Não foi possível criar o
     // arquivo <caminho>.") when it cannot be created.
     void Rewrite(const QString& caminho);
+    // Creates a new file, never through an existing name: a file, a folder or a
+    // symbolic link (dangling or not) already there makes it fail with
+    // kovra::Error. For files that must not replace anything.
+    void CriaNovo(const QString& caminho);
     // Raise kovra::Error when the file is not open or the system refuses the data.
     void Write(const QString& texto);
     void WriteLn(const QString& texto = {});  // texto + CR LF
     void Close();
+    // Makes what was written durable and closes: flush, sync to the disk, close,
+    // each checked. Raises kovra::Error naming the file when any step fails (a
+    // full disk or a network drive that refuses the data at the end).
+    void Conclui();
     bool IsOpen() const;
     QString Caminho() const { return caminho_; }
 
 private:
     std::unique_ptr<QFile> file_;
+    int fd_ = -1;  // ours to close (CriaNovo), so that closing is checked
     QString caminho_;
 };
+
+// Makes a rename or removal in `pasta` durable (syncs the folder). Raises
+// kovra::Error when the system refuses.
+void SincronizaPasta(const QString& pasta);
+// Renames `de` to `para` unless `para` exists (a file, a folder or a link, even a
+// dangling one): never replaces anything. Raises kovra::Error naming both.
+void RenomeiaSemSubstituir(const QString& de, const QString& para);
+// Whether anything is at `caminho`, a dangling symbolic link included.
+bool ExisteEntrada(const QString& caminho);
 
 // Reads a text file line by line (CR LF, LF or a lone CR end a line), decoding
 // Windows-1252. A last line without terminator is still a line; a final line end

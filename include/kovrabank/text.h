@@ -30,6 +30,10 @@ QString RemoveAcentos(const QString& texto);
 // code page (µ -> Greek capital mu) stays as it is, so fields keep their width and
 // their bytes.
 QString CaixaAlta(const QString& texto);
+// Text as the bank files take it: composed (NFC, so "a" + combining acute is one
+// "á"), typographic quotes, dashes, ellipsis and special blanks in their plain
+// form. Anything else is kept.
+QString NormalizaTexto(const QString& texto);
 
 // --- Delphi semantics ---------------------------------------------------------
 // Copy(s, index, count) with 1-based index; never throws (out of range gives the

@@ -68,7 +68,7 @@ bool LinhaQuery::Nulo(const QString& campo) const
 
 QString LinhaQuery::Texto(const QString& campo) const
 {
-    return semLinha() ? QString() : q_.FieldByName(campo).AsString();
+    return semLinha() ? QString() : NormalizaTexto(q_.FieldByName(campo).AsString());
 }
 
 double LinhaQuery::Numero(const QString& campo) const

@@ -3,7 +3,16 @@
 
 #include "kovrabank/error.h"
 
+#include <QFileInfo>
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/falhas.h"
 
 namespace kovra {
 
@@ -47,6 +56,20 @@ QByteArray ParaCp1252(const QString& texto)
     return r;
 }
 
+QStringList ForaDoCp1252(const QString& texto)
+{
+    QStringList fora;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        QString c = texto.mid(i, 1);
+        if (texto[i].isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate())
+            c = texto.mid(i++, 2);
+        const bool cabe = c.size() == 1 && (c[0] == u'?' || ByteCp1252(c[0].unicode()) != '?');
+        if (!cabe && !fora.contains(c))
+            fora << c;
+    }
+    return fora;
+}
+
 QString DeCp1252(const QByteArray& bytes)
 {
     QString r(bytes.size(), Qt::Uninitialized);
@@ -75,11 +98,58 @@ void ArquivoTexto::Rewrite(const QString& caminho)
     caminho_ = caminho;
 }
 
+void ArquivoTexto::CriaNovo(const QString& caminho)
+{
+    Close();
+    // O_EXCL with O_CREAT never follows a link and fails on any existing name.
+    const int fd = ::open(QFile::encodeName(caminho).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw Error(u"Não foi possível criar o arquivo "_qs + caminho + u"."_qs,
+                    QString::fromLocal8Bit(std::strerror(errno)));
+    auto file = std::make_unique<QFile>();
+    if (!file->open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)) {
+        ::close(fd);
+        throw Error(u"Não foi possível criar o arquivo "_qs + caminho + u"."_qs, file->errorString());
+    }
+    file_ = std::move(file);
+    fd_ = fd;
+    caminho_ = caminho;
+}
+
+void ArquivoTexto::Conclui()
+{
+    if (!IsOpen())
+        throw Error(u"O arquivo "_qs + caminho_ + u" não está aberto para gravação."_qs);
+    const auto falha = [this](int erro) {
+        Close();
+        throw Error(u"Não foi possível concluir a gravação do arquivo "_qs + caminho_ + u"."_qs,
+                    QString::fromLocal8Bit(std::strerror(erro)));
+    };
+    if (!file_->flush())
+        falha(EIO);
+    const int descritor = file_->handle();
+    if (falhas::Ativa("sincronizar"))
+        falha(ENOSPC);
+    if (::fsync(descritor) != 0)
+        falha(errno);
+    file_->close();
+    file_.reset();
+    // A network drive may refuse the data only when the file is closed.
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd >= 0 && (::close(fd) != 0 || falhas::Ativa("fechar")))
+        throw Error(u"Não foi possível concluir a gravação do arquivo "_qs + caminho_ + u"."_qs,
+                    QString::fromLocal8Bit(std::strerror(falhas::Ativa("fechar") ? EIO : errno)));
+}
+
 void ArquivoTexto::Write(const QString& texto)
 {
     if (!IsOpen())
         throw Error(u"O arquivo "_qs + caminho_ + u" não está aberto para gravação."_qs);
     const QByteArray bytes = ParaCp1252(texto);
+    if (falhas::Ativa("gravar"))
+        throw Error(u"Não foi possível gravar no arquivo "_qs + caminho_ + u"."_qs,
+                    QString::fromLocal8Bit(std::strerror(ENOSPC)));
     // Straight to the operating system, so a run that stops halfway leaves what it
     // wrote and a reader sees it at once; a short write is an error, never silence.
     if (file_->write(bytes) != bytes.size() || !file_->flush())
@@ -98,11 +168,61 @@ void ArquivoTexto::Close()
         file_->close();
         file_.reset();
     }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 bool ArquivoTexto::IsOpen() const
 {
     return file_ && file_->isOpen();
+}
+
+void SincronizaPasta(const QString& pasta)
+{
+    const int fd = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int erro = errno;
+        if (fd >= 0)
+            ::close(fd);
+        throw Error(u"Não foi possível sincronizar a pasta "_qs + pasta + u"."_qs,
+                    QString::fromLocal8Bit(std::strerror(erro)));
+    }
+    ::close(fd);
+}
+
+bool ExisteEntrada(const QString& caminho)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0;
+}
+
+void RenomeiaSemSubstituir(const QString& de, const QString& para)
+{
+    const QByteArray origem = QFile::encodeName(de), destino = QFile::encodeName(para);
+    const auto falha = [&](int erro) {
+        throw Error(u"Não foi possível dar ao arquivo "_qs + de + u" o nome "_qs + para + u"."_qs,
+                    QString::fromLocal8Bit(std::strerror(erro)));
+    };
+    // Never replace what is there (plain rename() would, a file that appeared
+    // meanwhile included). Where the file system has no such rename, a hard link
+    // fails on an existing name just as well.
+    if (::renameat2(AT_FDCWD, origem.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        falha(errno);
+    if (::link(origem.constData(), destino.constData()) == 0) {
+        ::unlink(origem.constData());
+        return;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        falha(errno);
+    // No links either (some network shares): the name is checked just before.
+    if (ExisteEntrada(para))
+        falha(EEXIST);
+    if (::rename(origem.constData(), destino.constData()) != 0)
+        falha(errno);
 }
 
 // --- LeitorTexto --------------------------------------------------------------

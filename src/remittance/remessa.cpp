@@ -1,9 +1,13 @@
 // The shared remittance run and its final check of the written file.
 #include "remessa.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "kovrabank/clock.h"
 #include "kovrabank/datamodule.h"
@@ -11,6 +15,7 @@
 #include "kovrabank/layouts.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
+#include "platform/falhas.h"
 #include "relatorio_log_remessa.h"
 
 namespace kovra::remessa {
@@ -18,6 +23,18 @@ namespace kovra::remessa {
 ArquivoTexto ArquivoRemessa;
 double QuantidadeTitulos = 0;
 bool ErroRemessa = false;
+
+namespace {
+
+// What this run logged, so that a row deleted meanwhile still blocks the file.
+struct LinhaLog {
+    QString mensagem;
+    QVariant fornecedor;
+    QVariant titulo;
+};
+QList<LinhaLog> LogDoRun;
+
+}  // namespace
 
 void GravaLogRemessa(const QString& mensagem, const QVariant& codigoFornecedor,
                      const QVariant& sequencialTitulo)
@@ -32,6 +49,7 @@ void GravaLogRemessa(const QString& mensagem, const QVariant& codigoFornecedor,
     q.ParamByName(QStringLiteral("codigo")).SetValue(codigoFornecedor);
     q.ParamByName(QStringLiteral("mensagem")).SetAsString(mensagem);
     q.ExecSQL();
+    LogDoRun.append({mensagem, codigoFornecedor, sequencialTitulo});
 }
 
 void Contexto::Log(const QString& mensagem) const
@@ -247,9 +265,64 @@ bool validarCnpjCpfLigado(const QVariant& valor)
     return ok && v == 1;
 }
 
+// "D105": the item as the file and the return name it.
+QString nomeDoItem(db::Query& arq)
+{
+    return Trim(arq.FieldByName(QStringLiteral("TIPO")).AsString()) +
+           Trim(arq.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO")).AsString());
+}
+
+// Messages for the texts of the current row that the bank file cannot carry: the
+// file is Windows-1252, and a character it lacks would be written as "?".
+QStringList textosForaDoArquivo(db::Query& q, const QString& onde)
+{
+    QStringList m;
+    if (!q.Active() || q.IsEmpty())
+        return m;
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        const db::Field f = q.Fields(i);
+        if (f.IsNull() || f.Value().typeId() != QMetaType::QString)
+            continue;
+        const QStringList fora = ForaDoCp1252(NormalizaTexto(f.AsString()));
+        if (fora.isEmpty())
+            continue;
+        QStringList codigos;
+        for (const QString& c : fora)
+            codigos << QStringLiteral("\"%1\" (U+%2)").arg(c).arg(c.toUcs4().value(0), 4, 16, QLatin1Char('0')).toUpper();
+        m << onde + QStringLiteral(": o campo ") + f.FieldName().toUpper() + QStringLiteral(" tem ") +
+                 codigos.join(QStringLiteral(", ")) +
+                 QStringLiteral(", que o arquivo do banco não comporta. Corrija o cadastro!");
+    }
+    return m;
+}
+
+// The batch's and the account's texts, once per run.
+void textosDoLote(TF_Enviar_Pagamento_Banco& form)
+{
+    const QStringList m = textosForaDoArquivo(form.Q_Pagamento, QStringLiteral("Pagamento")) +
+                          textosForaDoArquivo(form.Q_Parametro, QStringLiteral("Conta pagadora"));
+    for (const QString& mensagem : m)
+        GravaLogRemessa(mensagem, QVariant(), QVariant());
+}
+
 void checagensComuns(Contexto& ctx, GeradorBanco& banco)
 {
     db::Query& arq = ctx.form.Q_Arquivo;
+    const QString item = nomeDoItem(arq);
+
+    // Amounts the file can carry: positive and within the layout's fields. (A
+    // negative or absurd amount would only show later as a wrong line length.)
+    const double valor = arq.FieldByName(QStringLiteral("VALOR_BRUTO")).AsFloat();
+    if (!(valor > 0))
+        ctx.Log(QStringLiteral("Item %1: o valor (%2) deve ser maior que zero!")
+                    .arg(item, FormatFloat(QStringLiteral("###,###,##0.00"), valor)));
+    else if (valor >= double(banco.CentavosMaximos()) / 100.0 + 0.005)
+        ctx.Log(QStringLiteral("Item %1: o valor (%2) passa do maior valor que o leiaute do banco comporta (%3)!")
+                    .arg(item, FormatFloat(QStringLiteral("###,###,##0.00"), valor),
+                         FormatFloat(QStringLiteral("###,###,##0.00"), double(banco.CentavosMaximos()) / 100.0)));
+    for (const QString& mensagem : textosForaDoArquivo(arq, QStringLiteral("Item ") + item))
+        ctx.Log(mensagem);
+
     const bool titulo = Trim(arq.FieldByName(QStringLiteral("TIPO")).AsString()) == QLatin1String("D");
 
     if (titulo) {
@@ -313,6 +386,70 @@ QString caminhoMaiusculo(const QString& caminho)
     return caminho.left(barra + 1) + caminho.mid(barra + 1).toUpper();
 }
 
+// A hidden name beside the bank file, never an existing one (a killed run may
+// have left one behind): ".PG080500.REM.parcial-<processo>[-n]".
+QString criaTemporario(const QString& caminho)
+{
+    const QFileInfo destino(caminho);
+    const QString base = destino.absolutePath() + QStringLiteral("/.") + destino.fileName() +
+                         QStringLiteral(".parcial-") + QString::number(QCoreApplication::applicationPid());
+    for (int n = 0;; ++n) {
+        const QString nome = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (ExisteEntrada(nome) && n < 100)
+            continue;
+        ArquivoRemessa.CriaNovo(nome);  // n = 100: its error names the folder's trouble
+        return nome;
+    }
+}
+
+void descarta(const QString& temporario)
+{
+    ArquivoRemessa.Close();
+    QFile::remove(temporario);
+}
+
+// The closing update failed after the file took its name: it must not stay there,
+// where an upload would send a batch the books do not know as sent. The message.
+QString afastaArquivo(const QString& caminho, const Error& erro)
+{
+    const QString afastado = caminho + QStringLiteral(".nao-enviado");
+    QString onde;
+    try {
+        if (ExisteEntrada(afastado))
+            QFile::remove(afastado);
+        RenomeiaSemSubstituir(caminho, afastado);
+        SincronizaPasta(QFileInfo(caminho).absolutePath());
+        onde = QStringLiteral("O arquivo foi renomeado para ") + afastado + QStringLiteral(" e não deve ser enviado ao banco.");
+    } catch (const Error& e) {
+        onde = QStringLiteral("ATENÇÃO: não foi possível renomear o arquivo (") + e.Detail() +
+               QStringLiteral("); apague-o antes que seja enviado ao banco.");
+    }
+    return QStringLiteral("O arquivo ") + caminho +
+           QStringLiteral(" foi gravado, mas o pagamento não pôde ser marcado como enviado: ") + erro.Message() +
+           QLatin1Char('\n') + onde + QStringLiteral("\nTente gerá-lo novamente!");
+}
+
+// Asks before sending again a batch the database already knows as sent.
+void confirmaReenvio(TF_Enviar_Pagamento_Banco& form, const GeradorBanco& banco)
+{
+    const QVariant lote = form.Q_Pagamento.FieldByName(QStringLiteral("sequencial_pagamento")).Value();
+    db::Query q;
+    q.SQLAdd(marcado(QStringLiteral("SELECT"), banco, QStringLiteral("SITUACAO, NOME_ARQUIVO FROM KOVRA_FIN.PAGAMENTO_ELETRONICO ")));
+    q.SQLAdd(QStringLiteral(" WHERE SEQUENCIAL_PAGAMENTO = :sequencial_pagamento"));
+    q.ParamByName(QStringLiteral("sequencial_pagamento")).SetValue(lote);
+    q.Open();
+    if (q.IsEmpty() || Trim(q.FieldByName(QStringLiteral("SITUACAO")).AsString()) != QLatin1String("E"))
+        return;
+    const QString arquivo = Trim(q.FieldByName(QStringLiteral("NOME_ARQUIVO")).AsString());
+    const ui::Button resposta = ui::Current().Confirm(
+        QStringLiteral("O pagamento ") + lote.toString() + QStringLiteral(" já foi enviado ao banco no arquivo ") +
+            (arquivo.isEmpty() ? QStringLiteral("(sem nome)") : arquivo) +
+            QStringLiteral(". Gerar um novo arquivo para enviá-lo novamente?"),
+        {ui::Button::Yes, ui::Button::No}, ui::Icon::Warning, ui::Button::No);
+    if (resposta != ui::Button::Yes)
+        throw Abort();
+}
+
 QString nomeSemExtensao(const QString& caminho)
 {
     return QFileInfo(caminho).completeBaseName();
@@ -374,9 +511,18 @@ void marcaEnviado(Contexto& ctx, GeradorBanco& banco)
 void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, GeradorBanco& banco)
 {
     Contexto ctx{form, gerador, {}, {}, {}};
+    LogDoRun.clear();
 
     // 1. Reload the items.
     recarregaItens(form);
+
+    // A batch without items would be a file of headers and trailers marked sent.
+    if (form.Q_Arquivo.IsEmpty()) {
+        ui::Current().Message(QStringLiteral("Nenhum item a enviar neste pagamento."), ui::Icon::Warning);
+        throw Abort();
+    }
+    // A batch already sent goes again only when the user says so, knowing which file.
+    confirmaReenvio(form, banco);
 
     // 2. Reset the run. Every figure starts at 0, whatever the host's object held,
     // so the final check compares this run's counts only.
@@ -397,18 +543,31 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
         limpa.SQLAdd(QStringLiteral("DELETE KOVRA_FIN.LOG_REMESSA_PAGFOR"));
         limpa.ExecSQL();
     }
+    textosDoLote(form);
     for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
         checagensComuns(ctx, banco);
         banco.Valida(ctx);
     }
 
-    // 4. Log check: anything in the log blocks the file.
+    // 4. Log check: anything in the log of this batch blocks the file, and so does
+    // anything this run logged, even when another workstation emptied the table
+    // meanwhile (its rows are put back for the report).
     {
         db::Query log;
         log.SQLAdd(marcado(QStringLiteral("Select"), banco, QStringLiteral("* from kovra_fin.log_remessa_pagfor")));
+        log.SQLAdd(QStringLiteral(" where sequencial_titulo_pagar is null or sequencial_titulo_pagar = 0 "));
+        log.SQLAdd(QStringLiteral("    or sequencial_titulo_pagar in (select i.sequencial_titulo_pagar "));
+        log.SQLAdd(QStringLiteral("          from kovra_fin.item_pagamento_eletronico i "));
+        log.SQLAdd(QStringLiteral("         where i.sequencial_pagamento = :sequencial_pagamento) "));
+        log.ParamByName(QStringLiteral("sequencial_pagamento"))
+            .SetValue(form.Q_Pagamento.FieldByName(QStringLiteral("sequencial_pagamento")).Value());
         log.Open();
-        if (!log.IsEmpty()) {
-            log.Close();
+        const bool vazio = log.IsEmpty();
+        log.Close();
+        if (!vazio || !LogDoRun.isEmpty()) {
+            if (vazio)
+                for (const LinhaLog& l : std::exchange(LogDoRun, {}))
+                    GravaLogRemessa(l.mensagem, l.fornecedor, l.titulo);
             ErroRemessa = true;
             mostraLog(form);
             ui::Current().Message(QStringLiteral("Envio do arquivo cancelado !"), ui::Icon::Information);
@@ -416,11 +575,20 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
         }
     }
 
-    // 5. Directory check.
+    // 5. Directory check: configured, with its final separator, and a folder.
     db::Query& par = form.Q_Parametro;
     if (!par.Active() || par.IsEmpty() ||
         Trim(par.FieldByName(QStringLiteral("diretorio_arquivo_remessa")).AsString()).isEmpty()) {
         ui::Current().Message(QStringLiteral("É necessário parametrizar o diretório do arquivo de remessa!"),
+                              ui::Icon::Error);
+        throw Abort();
+    }
+    QString diretorio = par.FieldByName(QStringLiteral("diretorio_arquivo_remessa")).AsString();
+    if (!diretorio.endsWith(QLatin1Char('/')) && !diretorio.endsWith(QLatin1Char('\\')))
+        diretorio += QLatin1Char('/');
+    if (!QFileInfo(diretorio).isDir()) {
+        ui::Current().Message(QStringLiteral("O diretório do arquivo de remessa ") + diretorio +
+                                  QStringLiteral(" não existe! Verifique o cadastro da conta."),
                               ui::Icon::Error);
         throw Abort();
     }
@@ -433,11 +601,11 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
     const QDate hoje = Clock::Today();
     ctx.nomePuro = QStringLiteral("PG") + hoje.toString(QStringLiteral("dd")) + hoje.toString(QStringLiteral("MM")) +
                    PreencheZerosEsquerda(QString::number(rem.FieldByName(QStringLiteral("remessa")).AsInteger()), 2);
-    ctx.caminho = par.FieldByName(QStringLiteral("diretorio_arquivo_remessa")).AsString() + ctx.nomePuro +
-                  banco.Extensao();
+    ctx.caminho = diretorio + ctx.nomePuro + banco.Extensao();
 
-    // 7. Never replace a file silently: ask for another name while it exists.
-    while (QFileInfo::exists(caminhoMaiusculo(ctx.caminho))) {
+    // 7. Never replace a file silently (nor follow a link left with its name): ask
+    // for another name while it exists.
+    while (ExisteEntrada(caminhoMaiusculo(ctx.caminho))) {
         ui::Current().Message(QStringLiteral("O arquivo ") + ctx.caminho +
                                   QStringLiteral(" já existe no diretório! Por favor, digite outro nome!"),
                               ui::Icon::Warning);
@@ -448,38 +616,40 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
         ctx.nomePuro = nomeSemExtensao(ctx.caminho);
     }
 
-    // 8. Create the file (the file's own name in upper case).
+    // 8. Create the file under a name of its own in the same folder (the file's
+    // own name in upper case comes only when it is whole and checked).
     ctx.caminho = caminhoMaiusculo(ctx.caminho);
     ctx.nomePuro = ctx.nomePuro.toUpper();
-    ArquivoRemessa.Rewrite(ctx.caminho);
+    const QString temporario = criaTemporario(ctx.caminho);
     QuantidadeTitulos = 0;
     gerador.ValorTotalGerado = 0;
     banco.ZeraFiguras(gerador);
 
-    // 9. Write the records. An error is swallowed unless the bank says otherwise:
-    // the final check reports the damage, and the batch is never marked sent.
+    // 9. Write the records, then make them durable. An error is kept for step 10
+    // unless the bank says it reaches the host at once.
     QString erroEscrita;
     bool falhouEscrita = false;
     try {
         banco.Escreve(ctx);
+        ArquivoRemessa.Conclui();
     } catch (const Abort&) {
-        ArquivoRemessa.Close();
+        descarta(temporario);
         throw;
     } catch (const std::exception& e) {
         if (banco.PropagaErroEscrita()) {
-            ArquivoRemessa.Close();
+            descarta(temporario);
             throw;
         }
         falhouEscrita = true;
         if (const auto* erro = dynamic_cast<const Error*>(&e))
-            erroEscrita = erro->Message();
+            erroEscrita = erro->Message() + (erro->Detail().isEmpty() ? QString() : u' ' + erro->Detail());
         else
             erroEscrita = QString::fromLocal8Bit(e.what());
     }
 
-    // 10. Close and check what was written.
+    // 10. Check what was written.
     ArquivoRemessa.Close();
-    VerificaArquivoRemessa(form, gerador, ctx.caminho);
+    VerificaArquivoRemessa(form, gerador, temporario);
     if (falhouEscrita && !ErroRemessa) {
         // The check found nothing, but the file is not what the bank unit meant to
         // write: it must not be marked as sent.
@@ -488,13 +658,32 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
                                   QStringLiteral(":\n") + erroEscrita + QStringLiteral("\nTente gerá-lo novamente!"),
                               ui::Icon::Error);
     }
-
-    // 11. Mark the batch as sent.
-    if (!ErroRemessa) {
-        marcaEnviado(ctx, banco);
-        ui::Current().Message(QStringLiteral("Arquivo ") + ctx.caminho + QStringLiteral(" gerado !"),
-                              ui::Icon::Information);
+    if (ErroRemessa) {
+        // A damaged file never takes the bank's name, where an upload could take it.
+        descarta(temporario);
+        return;
     }
+
+    // 11. Name the file, then mark the batch as sent.
+    if (falhas::Ativa("matar-antes-de-renomear"))
+        std::_Exit(9);
+    try {
+        RenomeiaSemSubstituir(temporario, ctx.caminho);
+        SincronizaPasta(QFileInfo(ctx.caminho).absolutePath());
+    } catch (const Error& e) {
+        descarta(temporario);
+        ErroRemessa = true;
+        throw Error(e.Message() + QStringLiteral(" O pagamento não foi marcado como enviado. Tente gerá-lo novamente!"),
+                    e.Detail());
+    }
+    try {
+        marcaEnviado(ctx, banco);
+    } catch (const Error& e) {
+        ErroRemessa = true;
+        throw Error(afastaArquivo(ctx.caminho, e), e.Detail());
+    }
+    ui::Current().Message(QStringLiteral("Arquivo ") + ctx.caminho + QStringLiteral(" gerado !"),
+                          ui::Icon::Information);
 }
 
 }  // namespace kovra::remessa

@@ -61,6 +61,9 @@ public:
     virtual void ValidaModalidade(Contexto& ctx) const;
     // The bank's own checks for the current row of Q_Arquivo (log with ctx.Log).
     virtual void Valida(Contexto& ctx) = 0;
+    // The largest amount, in cents, the layout's amount fields carry (default:
+    // 15 digits).
+    virtual qint64 CentavosMaximos() const { return 999999999999999; }
     // Extension of the file name (".REM"; Santander ".TXT").
     virtual QString Extensao() const { return QStringLiteral(".REM"); }
     // Resets the figures the bank names besides QuantidadeTitulos and

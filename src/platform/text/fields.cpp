@@ -240,4 +240,29 @@ QString RemoveAcentos(const QString& texto)
     return r;
 }
 
+QString NormalizaTexto(const QString& texto)
+{
+    QString t = texto.normalized(QString::NormalizationForm_C);
+    for (QChar& c : t) {
+        switch (c.unicode()) {
+        case 0x2018: case 0x2019: case 0x201A: case 0x2032:  // ‘ ’ ‚ ′
+            c = u'\'';
+            break;
+        case 0x201C: case 0x201D: case 0x201E: case 0x2033:  // “ ” „ ″
+            c = u'"';
+            break;
+        case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212:  // dashes, minus
+            c = u'-';
+            break;
+        case 0x00A0: case 0x2007: case 0x202F: case 0x2009: case 0x200A:  // special blanks
+            c = u' ';
+            break;
+        default:
+            break;
+        }
+    }
+    t.replace(QChar(0x2026), QStringLiteral("..."));
+    return t;
+}
+
 }  // namespace kovra
