@@ -3,7 +3,6 @@
 
 #include "layouts/pagfor/reader.h"
 #include "layouts/pagfor/writer.h"
-#include "layouts/layout.h"
 
 namespace kovra::leiautes::pagfor {
 
@@ -19,7 +18,7 @@ std::unique_ptr<retorno::LeitorRetorno> Leitor()
 
 std::vector<DescricaoRegistro> Registros()
 {
-    return layout::Descreve(remessa::pagfor::Tabelas(remessa::pagfor::FontesVazias()));
+    return remessa::pagfor::Descricao();
 }
 
 std::vector<CampoLido> CamposLidos()

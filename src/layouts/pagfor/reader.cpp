@@ -7,40 +7,90 @@
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
+#include "layouts/layout.h"
+#include "layouts/pagfor/module.h"
+#include "layouts/pagfor/writer.h"
 
 namespace kovra::retorno {
 
 namespace {
 
-// 1-based position and width of a field, read trimmed.
-struct Campo {
-    int inicio;
-    int tamanho;
-    QString Le(const QString& linha) const { return Trim(Copy(linha, inicio, tamanho)); }
+using leiautes::CampoLido;
+
+// Where the reader reads, from the writer's tables.
+struct Posicoes {
+    // Header: the return gives two fields the remittance fills with fixed values
+    // meanings of its own. The origin code is the kind of confirmation; the
+    // processing type "0" marks a remittance.
+    CampoLido modo;
+    CampoLido processamento;
+    // Item.
+    CampoLido cgc;
+    CampoLido fornecedor;
+    CampoLido banco;
+    CampoLido agencia;
+    CampoLido digitoAgencia;
+    CampoLido conta;
+    CampoLido digitoConta;
+    CampoLido numeroSemTipo;  // the whole own number: any kind but "D" and "T"
+    CampoLido tipo;           // its first position: the item's kind
+    CampoLido numeroComTipo;  // the rest: the item key of kinds "D" and "T"
+    CampoLido vencimento;
+    CampoLido valorDocumento;
+    CampoLido valorPagamento;
+    CampoLido tipoDocumento;
+    CampoLido modalidade;
+    CampoLido dataPagamento;
+    CampoLido ocorrencias[5];  // two characters each
+    CampoLido numeroTitulo;
 };
 
-// Header.
-const Campo kModo{68, 1};
-const Campo kProcessamento{106, 1};  // "0": a remittance
-// Item.
-const Campo kCgc{3, 15};
-const Campo kFornecedor{18, 30};
-const Campo kBanco{96, 3};
-const Campo kAgencia{99, 5};
-const Campo kDigitoAgencia{104, 1};
-const Campo kConta{105, 13};
-const Campo kDigitoConta{118, 2};
-const int kTipo = 120;
-const Campo kNumeroComTipo{121, 15};  // kinds "D" and "T"
-const Campo kNumeroSemTipo{120, 16};  // any other kind
-const Campo kVencimento{166, 8};
-const Campo kValorDocumento{195, 10};
-const Campo kValorPagamento{205, 15};
-const Campo kTipoDocumento{250, 2};
-const Campo kModalidade{264, 2};
-const Campo kDataPagamento{266, 8};
-const int kPrimeiraOcorrencia = 279;
-const Campo kNumeroTitulo{416, 35};
+Posicoes Monta()
+{
+    const std::vector<leiautes::DescricaoRegistro> r = leiautes::pagfor::Registros();
+    // The item's modality is known only once it is read: the fields below lie at
+    // the same positions in every modality.
+    const QString transacao = remessa::pagfor::TransacaoComum();
+    const QString header = QStringLiteral("header");
+    const auto noHeader = [&](const char* campo) { return layout::Posicao(r, header, QLatin1String(campo)); };
+    const auto item = [&](const char* campo) { return layout::Posicao(r, transacao, QLatin1String(campo)); };
+    Posicoes p;
+    p.modo = noHeader("codigo_origem");
+    p.processamento = noHeader("tipo_processamento");
+    p.cgc = item("cnpj_cpf_fornecedor");
+    p.fornecedor = item("nome_fornecedor");
+    p.banco = item("codigo_banco");
+    p.agencia = item("codigo_agencia");
+    p.digitoAgencia = item("digito_agencia");
+    p.conta = item("conta_corrente");
+    p.digitoConta = item("digito_conta");
+    p.numeroSemTipo = item("numero_pagamento");
+    p.tipo = layout::Parte(p.numeroSemTipo, 1, 1);
+    p.numeroComTipo = layout::Parte(p.numeroSemTipo, 2, p.numeroSemTipo.tamanho - 1);
+    p.vencimento = item("data_vencimento");
+    p.valorDocumento = item("valor_documento");
+    p.valorPagamento = item("valor_pagamento");
+    p.tipoDocumento = item("tipo_documento");
+    p.modalidade = item("modalidade_pagamento");
+    p.dataPagamento = item("data_efetivacao_pagamento");
+    const CampoLido ocorrencias = item("ocorrencias");
+    for (int i = 0; i < 5; ++i)
+        p.ocorrencias[i] = layout::Parte(ocorrencias, 1 + 2 * i, 2);
+    p.numeroTitulo = item("uso_empresa");
+    return p;
+}
+
+const Posicoes& P()
+{
+    static const Posicoes p = Monta();
+    return p;
+}
+
+// The text at the field's positions as it is, untrimmed.
+QString Bruto(const CampoLido& campo, const QString& linha)
+{
+    return Copy(linha, campo.inicio, campo.tamanho);
+}
 
 // The file's YYYYMMDD as the DDMMYYYY the run converts; anything else unchanged.
 QString DiaMesAno(const QString& aaaammdd)
@@ -68,44 +118,35 @@ bool Algum(const QStringList& codigos, std::initializer_list<const char*> procur
 void LeitorBradesco::DefineModo(TF_Processar_Retorno& form, const QStringList& linhas)
 {
     form_ = &form;
-    linha_ = 0;
+    ReiniciaLinhas();
     atual_ = {};
     agendamentoRejeitado_ = false;
 
     const QString header = linhas.value(0);
-    if (kProcessamento.Le(header) == u"0") {
+    if (layout::Le(P().processamento, header) == u"0") {
         ui::Current().Message(QStringLiteral("Atenção! Não pode ser processado no Retorno um arquivo de Remessa!"),
                               ui::Icon::Warning);
         throw Abort();
     }
-    modo_ = int(StrToInt(Copy(header, kModo.inicio, kModo.tamanho)));
+    modo_ = int(StrToInt(Bruto(P().modo, header)));
     form.ModoAgendamento = modo_;
     form.Label8.Caption =
         modo_ == 1 ? QStringLiteral("Confirmação de Agendamento") : QStringLiteral("Confirmação de Pagamentos");
 }
 
-void LeitorBradesco::Observa(const QString& /*linha*/)
-{
-    ++linha_;
-}
-
-bool LeitorBradesco::Detalhe(const QString& /*linha*/) const
-{
-    return linha_ > 1;
-}
-
 Registro LeitorBradesco::Le(const QString& linha) const
 {
+    const Posicoes& p = P();
     atual_ = {};
-    atual_.tipo = Copy(linha, kTipo, 1);
-    atual_.modalidade = kModalidade.Le(linha);
-    atual_.numeroTitulo = kNumeroTitulo.Le(linha);
+    atual_.tipo = Bruto(p.tipo, linha);
+    atual_.modalidade = layout::Le(p.modalidade, linha);
+    atual_.numeroTitulo = layout::Le(p.numeroTitulo, linha);
     const bool comTipo = atual_.tipo == u"D" || atual_.tipo == u"T";
-    const QString numero = (comTipo ? kNumeroComTipo : kNumeroSemTipo).Le(linha);
+    const QString numero = layout::Le(comTipo ? p.numeroComTipo : p.numeroSemTipo, linha);
 
     Registro r;
     // The item index counts every line after the header, matched or not.
-    r.id = linha_ - 1;
+    r.id = IndiceDoItem();
     if (atual_.tipo != u"T" && atual_.modalidade == u"30") {
         // A tracked title: the field holds the tracking code; the item comes from
         // the host's look-up by the title's modality ("0" when it finds none).
@@ -135,13 +176,13 @@ Registro LeitorBradesco::Le(const QString& linha) const
         r.nossoNumero = numero;
     }  // a number with anything but digits matches nothing
 
-    r.cgc = kCgc.Le(linha);
-    r.fornecedor = kFornecedor.Le(linha);
-    r.banco = kBanco.Le(linha);
-    r.agencia = kAgencia.Le(linha);
-    r.digitoAgencia = kDigitoAgencia.Le(linha);
-    r.contaCorrente = kConta.Le(linha);
-    r.digitoContaCorrente = kDigitoConta.Le(linha);
+    r.cgc = layout::Le(p.cgc, linha);
+    r.fornecedor = layout::Le(p.fornecedor, linha);
+    r.banco = layout::Le(p.banco, linha);
+    r.agencia = layout::Le(p.agencia, linha);
+    r.digitoAgencia = layout::Le(p.digitoAgencia, linha);
+    r.contaCorrente = layout::Le(p.conta, linha);
+    r.digitoContaCorrente = layout::Le(p.digitoConta, linha);
 
     // The display text is made of the values as the grid keeps them: a column the
     // host declares numeric loses its leading zeros.
@@ -162,14 +203,14 @@ Registro LeitorBradesco::Le(const QString& linha) const
     gravado.digitoContaCorrente = comoGravado("DIGITO_CONTA_CORRENTE", r.digitoContaCorrente);
     r.campoTotal = CampoTotalConta(gravado);
 
-    r.valorDocumento = kValorDocumento.Le(linha);
-    r.valorPagamento = kValorPagamento.Le(linha);
-    r.dataVencimento = DiaMesAno(kVencimento.Le(linha));
-    r.dataPagamento = DiaMesAno(kDataPagamento.Le(linha));
-    for (int i = 0; i < 5; ++i)
-        r.ocorrencias << Trim(Copy(linha, kPrimeiraOcorrencia + 2 * i, 2));
+    r.valorDocumento = layout::Le(p.valorDocumento, linha);
+    r.valorPagamento = layout::Le(p.valorPagamento, linha);
+    r.dataVencimento = DiaMesAno(layout::Le(p.vencimento, linha));
+    r.dataPagamento = DiaMesAno(layout::Le(p.dataPagamento, linha));
+    for (const CampoLido& ocorrencia : p.ocorrencias)
+        r.ocorrencias << layout::Le(ocorrencia, linha);
     r.tipo = comTipo ? atual_.tipo : QStringLiteral("X");
-    r.tipoDocumento = kTipoDocumento.Le(linha);
+    r.tipoDocumento = layout::Le(p.tipoDocumento, linha);
     r.formaPagamento = atual_.modalidade;
     r.codigoBanco.clear();  // left empty by this layout
     return r;
@@ -253,7 +294,16 @@ bool LeitorBradesco::HabilitaProcessa(const TF_Processar_Retorno& /*form*/) cons
 
 std::vector<leiautes::CampoLido> LeitorBradesco::Campos()
 {
-    return {};
+    const Posicoes& p = P();
+    std::vector<CampoLido> c{
+        p.modo,          p.processamento, p.cgc,           p.fornecedor,     p.banco,
+        p.agencia,       p.digitoAgencia, p.conta,         p.digitoConta,    p.tipo,
+        p.numeroComTipo, p.numeroSemTipo, p.vencimento,    p.valorDocumento, p.valorPagamento,
+        p.tipoDocumento, p.modalidade,    p.dataPagamento,
+    };
+    c.insert(c.end(), std::begin(p.ocorrencias), std::end(p.ocorrencias));
+    c.push_back(p.numeroTitulo);
+    return c;
 }
 
 }  // namespace kovra::retorno

@@ -11,11 +11,11 @@
 
 #include "kovrabank/host.h"
 #include "kovrabank/layouts.h"
-#include "returns/retorno.h"
+#include "layouts/family_registro_unico.h"
 
 namespace kovra::retorno {
 
-class LeitorBradesco final : public LeitorRetorno {
+class LeitorBradesco final : public familia_unica::LeitorRegistroUnico {
 public:
     // The fields the reader reads, by the writer's record and field names.
     static std::vector<leiautes::CampoLido> Campos();
@@ -23,9 +23,6 @@ public:
     // Refuses a remittance file (header position 106 = "0"); the header's
     // position 68 is the mode: 1 confirms schedulings, any other digit payments.
     void DefineModo(TF_Processar_Retorno& form, const QStringList& linhas) override;
-    void Observa(const QString& linha) override;
-    // Every line after the header (the run stops before the trailer).
-    bool Detalhe(const QString& linha) const override;
     Registro Le(const QString& linha) const override;
     std::optional<Item> Localiza(TF_Processar_Retorno& form, qint64 sequencial) override;
     Desfecho Resultado(const Registro& r) const override;
@@ -42,7 +39,6 @@ private:
 
     TF_Processar_Retorno* form_ = nullptr;
     int modo_ = 0;
-    int linha_ = 0;  // lines seen, the header being 1
     mutable Atual atual_;
     mutable bool agendamentoRejeitado_ = false;
 };

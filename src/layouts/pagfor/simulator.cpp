@@ -11,18 +11,43 @@
 
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
+#include "layouts/family_registro_unico.h"
+#include "layouts/layout.h"
+#include "layouts/pagfor/writer.h"
 
 namespace kovra::leiautes::pagfor {
 
 namespace {
 
 const int kTamanho = 500;
-// Header.
-const int kModo = 68;             // "1" scheduling confirmation, "2" payment confirmation
-const int kProcessamento = 106;   // "0" remittance, "1" processed by the bank
-// Item.
-const int kNossoNumero = 120;     // 16 positions: kind + item key, or the tracking code
-const int kOcorrencias = 279;     // five codes of two characters
+
+// Where the bank answers, in the writer's fields.
+struct Posicoes {
+    // Header: the bank writes the return's meanings where the remittance has
+    // fixed values. The origin code becomes the kind of confirmation ("1"
+    // schedulings, "2" payments); the processing type "1" (a remittance has "0").
+    CampoLido modo;
+    CampoLido processamento;
+    // Item: the own number the codes are asked for (kind + item key, or the
+    // tracking code), and the five codes of two characters.
+    CampoLido nossoNumero;
+    CampoLido ocorrencias;
+};
+
+const Posicoes& P()
+{
+    static const Posicoes p = [] {
+        const std::vector<DescricaoRegistro> r = Registros();
+        const QString transacao = remessa::pagfor::TransacaoComum();
+        return Posicoes{
+            layout::Posicao(r, QStringLiteral("header"), QStringLiteral("codigo_origem")),
+            layout::Posicao(r, QStringLiteral("header"), QStringLiteral("tipo_processamento")),
+            layout::Posicao(r, transacao, QStringLiteral("numero_pagamento")),
+            layout::Posicao(r, transacao, QStringLiteral("ocorrencias")),
+        };
+    }();
+    return p;
+}
 
 QStringList Pares(const QString& codigos)
 {
@@ -49,25 +74,33 @@ bool Tem(const QString& codigos, std::initializer_list<const char*> procurados)
                        [&](const char* p) { return pares.contains(QLatin1String(p)); });
 }
 
-void Escreve(QString& linha, int inicio, const QString& valor)
+// The text at the field's positions, untrimmed.
+QString Texto(const QString& linha, const CampoLido& campo)
 {
-    linha.replace(inicio - 1, valor.size(), valor);
+    return Copy(linha, campo.inicio, campo.tamanho);
+}
+
+// Writes the whole text from the field's first position: more than five codes
+// would run on past the field (the bank never sends more).
+void Escreve(QString& linha, const CampoLido& campo, const QString& valor)
+{
+    linha.replace(campo.inicio - 1, valor.size(), valor);
 }
 
 }  // namespace
 
 bool Reconhece(const QStringList& linhas)
 {
-    return !linhas.isEmpty() &&
-           std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.size() == kTamanho; }) &&
-           Copy(linhas.first(), 1, 1) == u"0";
+    return familia_unica::Reconhece(linhas, kTamanho);
 }
 
 QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoItem)
 {
-    if (Copy(remessa.first(), kProcessamento, 1) != u"0")
-        throw Error(QStringLiteral("O arquivo informado já é um arquivo de retorno (posição 106 do header diferente "
-                                   "de 0)."));
+    const Posicoes& p = P();
+    if (Texto(remessa.first(), p.processamento) != u"0")
+        throw Error(QStringLiteral("O arquivo informado já é um arquivo de retorno (posição %1 do header diferente "
+                                   "de 0).")
+                        .arg(p.processamento.inicio));
 
     // Every line between header and trailer is an item.
     QStringList retorno = remessa;
@@ -75,7 +108,7 @@ QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoI
     bool agendamento = false;
     bool pagamento = false;
     for (int i = 1; i + 1 < retorno.size(); ++i) {
-        const QString c = NaLinguaDoPagFor(codigosDoItem(Copy(retorno[i], kNossoNumero, 16)));
+        const QString c = NaLinguaDoPagFor(codigosDoItem(Texto(retorno[i], p.nossoNumero)));
         agendamento = agendamento || Tem(c, {"BD", "HA"});
         pagamento = pagamento || Tem(c, {"BW"});
         codigos << c;
@@ -84,16 +117,17 @@ QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoI
         throw Error(QStringLiteral("Um arquivo de retorno PagFor confirma agendamentos (BD, HA) ou pagamentos (BW, 00), "
                                    "não os dois. Simule cada confirmação em um arquivo."));
 
-    Escreve(retorno[0], kModo, agendamento ? QStringLiteral("1") : QStringLiteral("2"));
-    Escreve(retorno[0], kProcessamento, QStringLiteral("1"));
+    Escreve(retorno[0], p.modo, agendamento ? QStringLiteral("1") : QStringLiteral("2"));
+    Escreve(retorno[0], p.processamento, QStringLiteral("1"));
     for (int i = 1; i + 1 < retorno.size(); ++i)
-        Escreve(retorno[i], kOcorrencias, PreencheEspacosDireita(codigos[i - 1], 10));
+        Escreve(retorno[i], p.ocorrencias, PreencheEspacosDireita(codigos[i - 1], p.ocorrencias.tamanho));
     return retorno;
 }
 
 std::vector<CampoLido> CamposSimulados()
 {
-    return {};
+    const Posicoes& p = P();
+    return {p.modo, p.processamento, p.nossoNumero, p.ocorrencias};
 }
 
 }  // namespace kovra::leiautes::pagfor

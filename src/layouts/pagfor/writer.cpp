@@ -1,7 +1,6 @@
 // U_GeraPagamentoEletronicoBradesco: Bradesco's PagFor payment file.
 #include "layouts/pagfor/writer.h"
 
-#include "kovrabank/clock.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
@@ -38,6 +37,15 @@ bool Titulo(const Linha& arq)
 bool PagaNoBradesco(const Linha& arq)
 {
     return StrToIntDef(Trim(arq.Texto("codigo_banco_fornecedor")), -1) == 237;
+}
+
+// The transaction table's name: its modality, and "Bradesco" where a modality 30
+// title of Bradesco's own splits its complementary information otherwise.
+QString NomeTransacao(const Linha& arq)
+{
+    const QString modalidade = Modalidade(arq);
+    return QStringLiteral("transação ") + modalidade +
+           (modalidade == u"30" && PagaNoBradesco(arq) ? QStringLiteral(" Bradesco") : QString());
 }
 
 // Positions 252-261 and the check of title numbers: the first ten characters
@@ -83,19 +91,22 @@ Registro Favorecido(const Fontes& f)
                                    : De(arq, fornecedor ? "cgc_fornecedor" : "cnpj_favorecido") | kFormataNumero15 |
                                          Z(15);
     Registro r{
-        {2, 2, Fixo(pessoaFisica ? "1" : "2")},
-        {3, 17, inscricao},
-        {18, 47, Nome(arq, fornecedor ? "razao_social_fornecedor" : "razao_social_favorecido", 30)},
+        {2, 2, "tipo_inscricao", Num, Fixo(pessoaFisica ? "1" : "2")},
+        {3, 17, "cnpj_cpf_fornecedor", Num, inscricao},
+        {18, 47, "nome_fornecedor", Alfa,
+         Nome(arq, fornecedor ? "razao_social_fornecedor" : "razao_social_favorecido", 30)},
     };
     if (fornecedor) {
         return r + Registro{
-                       {48, 87, De(arq, "endereco_fornecedor") | SemAcentos | Primeiros(40) | Maiusculas | S(40)},
-                       {88, 95, De(arq, "cep_fornecedor") | kFormataNumero8 | Primeiros(8) | Z(8)},
+                       {48, 87, "endereco_fornecedor", Alfa,
+                        De(arq, "endereco_fornecedor") | SemAcentos | Primeiros(40) | Maiusculas | S(40)},
+                       {88, 95, "cep_fornecedor", Num,
+                        De(arq, "cep_fornecedor") | kFormataNumero8 | Primeiros(8) | Z(8)},
                    };
     }
     return r + Registro{
-                   {48, 87, Brancos(40)},
-                   {88, 95, Fixo("00000000")},
+                   {48, 87, "endereco_fornecedor", Alfa, Brancos(40)},
+                   {88, 95, "cep_fornecedor", Num, Fixo("00000000")},
                };
 }
 
@@ -114,27 +125,28 @@ Registro Conta(const Linha& arq, const QString& modalidade)
         Em(modalidade, {"01", "03", "05", "07", "08"}) || (modalidade == u"31" && PagaNoBradesco(arq));
     if (contaCompleta) {
         return {
-            {99, 103, De(arq, "codigo_agencia_fornecedor") | Z(5)},
-            {104, 104, De(arq, "digito_agencia_fornecedor") | S(1)},
-            {105, 117, De(arq, "conta_corrente") | Z(13)},
-            {118, 119, Valor([&arq = arq] { return Trim(arq.Texto("digito_conta_corrente")) + QStringLiteral("  "); })
-                           | Primeiros(2)},
+            {99, 103, "codigo_agencia", Num, De(arq, "codigo_agencia_fornecedor") | Z(5)},
+            {104, 104, "digito_agencia", Alfa, De(arq, "digito_agencia_fornecedor") | S(1)},
+            {105, 117, "conta_corrente", Num, De(arq, "conta_corrente") | Z(13)},
+            {118, 119, "digito_conta", Alfa,
+             Valor([&arq = arq] { return Trim(arq.Texto("digito_conta_corrente")) + QStringLiteral("  "); })
+                 | Primeiros(2)},
         };
     }
     if (modalidade == u"02") {
         return {
-            {99, 103, De(arq, "codigo_agencia_fornecedor") | Z(5)},
-            {104, 104, De(arq, "digito_agencia_fornecedor") | Z(1)},
-            {105, 117, Zeros(13)},
-            {118, 119, Brancos(2)},
+            {99, 103, "codigo_agencia", Num, De(arq, "codigo_agencia_fornecedor") | Z(5)},
+            {104, 104, "digito_agencia", Alfa, De(arq, "digito_agencia_fornecedor") | Z(1)},
+            {105, 117, "conta_corrente", Num, Zeros(13)},
+            {118, 119, "digito_conta", Alfa, Brancos(2)},
         };
     }
     // 30, and 31 paid at another bank: the barcode says where.
     return {
-        {99, 103, Zeros(5)},
-        {104, 104, Brancos(1)},
-        {105, 117, Zeros(13)},
-        {118, 119, Brancos(2)},
+        {99, 103, "codigo_agencia", Num, Zeros(5)},
+        {104, 104, "digito_agencia", Alfa, Brancos(1)},
+        {105, 117, "conta_corrente", Num, Zeros(13)},
+        {118, 119, "digito_conta", Alfa, Brancos(2)},
     };
 }
 
@@ -142,36 +154,40 @@ Registro Conta(const Linha& arq, const QString& modalidade)
 Registro InformacaoComplementar(const Linha& arq, const QString& modalidade)
 {
     if (modalidade == u"02")
-        return {{374, 413, De(arq, "Instrucao") | SemAcentos | Primeiros(40) | Maiusculas | S(40)}};
+        return {
+            {374, 413, "instrucoes", Alfa, De(arq, "Instrucao") | SemAcentos | Primeiros(40) | Maiusculas | S(40)},
+        };
     if (Em(modalidade, {"03", "07", "08"})) {
         return {
-            {374, 374, De(arq, "campo_livre") | Primeiros(1) | SemAcentos | Maiusculas | S(1)},  // DOC/TED kind
-            {375, 380, Fixo("000000")},
-            {381, 382, De(arq, "finalidade_doc") | Z(2)},
-            {383, 384, De(arq, "tipo_conta_titulo_pagar") | Z(2)},
-            {385, 413, Brancos(29)},
+            {374, 374, "tipo_doc_ted", Alfa, De(arq, "campo_livre") | Primeiros(1) | SemAcentos | Maiusculas | S(1)},
+            {375, 380, "numero_doc_ted", Num, Fixo("000000")},
+            {381, 382, "finalidade_doc_ted", Num, De(arq, "finalidade_doc") | Z(2)},
+            {383, 384, "tipo_conta_doc_ted", Num, De(arq, "tipo_conta_titulo_pagar") | Z(2)},
+            {385, 413, "brancos_385", Alfa, Brancos(29)},
         };
     }
     if (modalidade == u"31") {
+        // CODIGO_INDICE holds the title's currency.
         return {
-            {374, 398, De(arq, "campo_livre") | Primeiros(25) | Maiusculas | S(25)},
-            {399, 399, De(arq, "DIGITO_CODIGO_BARRA") | Primeiros(1)},
-            {400, 400, De(arq, "CODIGO_INDICE") | Primeiros(1)},
-            {401, 413, Brancos(13)},
+            {374, 398, "campo_livre", Alfa, De(arq, "campo_livre") | Primeiros(25) | Maiusculas | S(25)},
+            {399, 399, "digito_codigo_barras", Num, De(arq, "DIGITO_CODIGO_BARRA") | Primeiros(1)},
+            {400, 400, "codigo_moeda", Num, De(arq, "CODIGO_INDICE") | Primeiros(1)},
+            {401, 413, "brancos_401", Alfa, Brancos(13)},
         };
     }
     if (modalidade == u"30" && !PagaNoBradesco(arq)) {
+        // A tracked title may lack its barcode's digit and currency: written blank.
         return {
-            {374, 398, De(arq, "campo_livre") | SemAcentos | Primeiros(25) | Maiusculas | S(25)},
-            {399, 399, De(arq, "DIGITO_CODIGO_BARRA") | Primeiros(1) | S(1)},
-            {400, 400, De(arq, "MOEDA") | Primeiros(1) | S(1)},
-            {401, 402, De(arq, "RECONHECIMENTO_DIVIDA") | S(2)},
-            {403, 406, De(arq, "CODIGO_MOTIVO_ALEGACAO") | S(4)},
-            {407, 413, Brancos(7)},
+            {374, 398, "campo_livre", Alfa, De(arq, "campo_livre") | SemAcentos | Primeiros(25) | Maiusculas | S(25)},
+            {399, 399, "digito_codigo_barras", Alfa, De(arq, "DIGITO_CODIGO_BARRA") | Primeiros(1) | S(1)},
+            {400, 400, "codigo_moeda", Alfa, De(arq, "MOEDA") | Primeiros(1) | S(1)},
+            {401, 402, "reconhecimento_divida", Alfa, De(arq, "RECONHECIMENTO_DIVIDA") | S(2)},
+            {403, 406, "motivo_alegacao", Alfa, De(arq, "CODIGO_MOTIVO_ALEGACAO") | S(4)},
+            {407, 413, "brancos_407", Alfa, Brancos(7)},
         };
     }
     // 01, 05, and 30 of a Bradesco title.
-    return {{374, 413, Brancos(40)}};
+    return {{374, 413, "informacoes_complementares", Alfa, Brancos(40)}};
 }
 
 }  // namespace
@@ -310,25 +326,26 @@ Registro Header(const Fontes& f)
 {
     const Linha& par = f.par;
     return {
-        {1, 1, Fixo("0")},
-        {2, 9, De(par, "identificacao_empresa") | Z(8)},
-        {10, 10, Fixo("2")},
-        {11, 25, De(par, "cnpj_empresa") | kFormataNumero15 | Z(15)},
-        {26, 65, Nome(par, "razao_social_empresa", 40)},
-        {66, 67, Fixo("20")},
-        {68, 68, Fixo("1")},
-        {69, 73, De(f.pag, "numero_pagamento") | Z(5)},
-        {74, 78, Fixo("00000")},
-        {79, 86, Valor([&f = f] { return f.agora.date().toString(QStringLiteral("yyyyMMdd")); })},
-        {87, 92, Valor([&f = f] { return f.agora.time().toString(QStringLiteral("HHmmss")); })},
-        {93, 97, Brancos(5)},
-        {98, 100, Brancos(3)},
-        {101, 105, Brancos(5)},
-        {106, 106, Fixo("0")},
-        {107, 180, Brancos(74)},
-        {181, 260, Brancos(80)},
-        {261, 494, Brancos(234)},
-        {495, 500, Fixo("000001")},
+        {1, 1, "tipo_registro", Num, Fixo("0")},
+        {2, 9, "codigo_comunicacao", Num, De(par, "identificacao_empresa") | Z(8)},
+        {10, 10, "tipo_inscricao", Num, Fixo("2")},
+        {11, 25, "cnpj_cpf_base", Num, De(par, "cnpj_empresa") | kFormataNumero15 | Z(15)},
+        {26, 65, "nome_empresa", Alfa, Nome(par, "razao_social_empresa", 40)},
+        {66, 67, "tipo_servico", Num, Fixo("20")},
+        {68, 68, "codigo_origem", Num, Fixo("1")},
+        {69, 73, "numero_remessa", Num, De(f.pag, "numero_pagamento") | Z(5)},
+        {74, 78, "numero_retorno", Num, Fixo("00000")},
+        {79, 86, "data_gravacao", Num,
+         Valor([&f = f] { return f.agora.date().toString(QStringLiteral("yyyyMMdd")); })},
+        {87, 92, "hora_gravacao", Num, Valor([&f = f] { return f.agora.time().toString(QStringLiteral("HHmmss")); })},
+        {93, 97, "densidade_gravacao", Alfa, Brancos(5)},
+        {98, 100, "unidade_densidade", Alfa, Brancos(3)},
+        {101, 105, "modulo_micro", Alfa, Brancos(5)},
+        {106, 106, "tipo_processamento", Num, Fixo("0")},
+        {107, 180, "reservado_empresa", Alfa, Brancos(74)},
+        {181, 260, "reservado_banco", Alfa, Brancos(80)},
+        {261, 494, "brancos_261", Alfa, Brancos(234)},
+        {495, 500, "numero_sequencial", Num, Fixo("000001")},
     };
 }
 
@@ -364,74 +381,87 @@ Registro Transacao(const Fontes& f)
     else
         tipoDocumento = De(arq, "tipo_documento") | Z(2);
 
-    return Registro{{1, 1, Fixo("1")}}
+    return Registro{{1, 1, "tipo_registro", Num, Fixo("1")}}
            + Favorecido(f)
-           + Registro{{96, 98, BancoFavorecido(arq, modalidade)}}
+           + Registro{{96, 98, "codigo_banco", Num, BancoFavorecido(arq, modalidade)}}
            + Conta(arq, modalidade)
            + Registro{
-               {120, 135, (modalidade == u"30"
-                               ? De(arq, "codigo_rastreamento")
-                               : Valor([&arq = arq] { return arq.Texto("tipo") + arq.Texto("sequencial_item_pagamento"); }))
-                              | Aparado | S(16)},
-               {136, 138, boletoBradesco ? De(arq, "carteira") | Z(3) : Fixo("000")},
-               {139, 150, boletoBradesco ? De(arq, "nosso_numero") | Z(12) : Zeros(12)},
-               {151, 165, Brancos(15)},
-               {166, 173, De(arq, "data_vencimento") | Z(8)},
-               {174, 181, De(arq, "data_emissao") | Z(8)},
-               {182, 189, Valor([&arq = arq, descontos] {
+               // The own number the return is matched by: the item's kind and key,
+               // or the tracking code of a tracked title.
+               {120, 135, "numero_pagamento", Alfa,
+                (modalidade == u"30"
+                     ? De(arq, "codigo_rastreamento")
+                     : Valor([&arq = arq] { return arq.Texto("tipo") + arq.Texto("sequencial_item_pagamento"); }))
+                    | Aparado | S(16)},
+               {136, 138, "carteira", Num, boletoBradesco ? De(arq, "carteira") | Z(3) : Fixo("000")},
+               {139, 150, "nosso_numero", Num, boletoBradesco ? De(arq, "nosso_numero") | Z(12) : Zeros(12)},
+               {151, 165, "seu_numero", Alfa, Brancos(15)},
+               {166, 173, "data_vencimento", Num, De(arq, "data_vencimento") | Z(8)},
+               {174, 181, "data_emissao", Num, De(arq, "data_emissao") | Z(8)},
+               {182, 189, "data_limite_desconto", Num, Valor([&arq = arq, descontos] {
                     const bool semData = Nulo(arq, "data_desconto");
                     return PreencheZerosEsquerda(
                         arq.Texto(semData && descontos() > 0 ? "data_vencimento" : "data_desconto"), 8);
                 })},
-               {190, 190, Fixo("0")},
-               {191, 194, modalidade == u"31" ? De(arq, "fator_vencimento") | Z(4) : Fixo("0000")},
-               {195, 204, documento},
-               {205, 219, EmCentavosExatos(15, centavos("VALOR_BRUTO"))},
-               {220, 234, EmCentavosExatos(15, [=] { return std::max<qint64>(0, descontos()); })},
+               {190, 190, "zeros_190", Num, Fixo("0")},
+               {191, 194, "fator_vencimento", Num,
+                modalidade == u"31" ? De(arq, "fator_vencimento") | Z(4) : Fixo("0000")},
+               {195, 204, "valor_documento", Num2, documento},
+               {205, 219, "valor_pagamento", Num2, EmCentavosExatos(15, centavos("VALOR_BRUTO"))},
+               {220, 234, "valor_desconto", Num2,
+                EmCentavosExatos(15, [=] { return std::max<qint64>(0, descontos()); })},
                // A title with both reports only the discount.
-               {235, 249, EmCentavosExatos(15, [=] { return descontos() <= 0 ? std::max<qint64>(0, acrescimos()) : 0; })},
-               {250, 251, tipoDocumento},
-               {252, 261, TituloComNumeroNoDocumento(arq)
-                              ? Valor([&arq = arq] { return NumeroTituloSemSeparadores(arq); }) | SemAcentos | Z(10)
-                              : Zeros(10)},
-               {262, 263, Brancos(2)},
-               {264, 265, De(arq, "modalidade_pagamento") | Aparado | Z(2)},
-               {266, 273, De(f.pag, "DATA_PAGAMENTO_ARQUIVO") | Z(8)},
-               {274, 276, Brancos(3)},
-               {277, 278, Fixo("01")},
-               {279, 288, Brancos(10)},
-               {289, 289, Fixo(modalidade == u"30" ? "5" : "0")},
-               {290, 291, Fixo("00")},
-               {292, 295, De(arq, "hora_consulta_saldo") | S(4)},
-               {296, 310, Brancos(15)},
-               {311, 325, Brancos(15)},
-               {326, 331, Brancos(6)},
-               {332, 371, Brancos(40)},
-               {372, 372, Brancos(1)},
-               {373, 373, Brancos(1)},
+               {235, 249, "valor_acrescimo", Num2,
+                EmCentavosExatos(15, [=] { return descontos() <= 0 ? std::max<qint64>(0, acrescimos()) : 0; })},
+               {250, 251, "tipo_documento", Num, tipoDocumento},
+               {252, 261, "numero_documento", Num,
+                TituloComNumeroNoDocumento(arq)
+                    ? Valor([&arq = arq] { return NumeroTituloSemSeparadores(arq); }) | SemAcentos | Z(10)
+                    : Zeros(10)},
+               {262, 263, "serie_documento", Alfa, Brancos(2)},
+               {264, 265, "modalidade_pagamento", Num, De(arq, "modalidade_pagamento") | Aparado | Z(2)},
+               {266, 273, "data_efetivacao_pagamento", Num, De(f.pag, "DATA_PAGAMENTO_ARQUIVO") | Z(8)},
+               {274, 276, "brancos_274", Alfa, Brancos(3)},
+               {277, 278, "situacao_agendamento", Num, Fixo("01")},
+               // Five codes of two characters, written by the bank in the return.
+               {279, 288, "ocorrencias", Alfa, Brancos(10)},
+               {289, 289, "tipo_movimento", Num, Fixo(modalidade == u"30" ? "5" : "0")},
+               {290, 291, "codigo_movimento", Num, Fixo("00")},
+               // Blank when the item asks for no balance check.
+               {292, 295, "horario_consulta_saldo", Alfa, De(arq, "hora_consulta_saldo") | S(4)},
+               // Amounts the bank writes in the return; blank in the remittance.
+               {296, 310, "saldo_disponivel", Alfa, Brancos(15)},
+               {311, 325, "taxa_pre_funding", Alfa, Brancos(15)},
+               {326, 331, "brancos_326", Alfa, Brancos(6)},
+               {332, 371, "sacador_avalista", Alfa, Brancos(40)},
+               {372, 372, "brancos_372", Alfa, Brancos(1)},
+               {373, 373, "nivel_informacao_retorno", Alfa, Brancos(1)},
            }
            + InformacaoComplementar(arq, modalidade)
            + Registro{
-               {414, 415, Fixo("00")},
-               {416, 450, De(arq, "numero_titulo") | SemAcentos | Aparado | S(35)},
-               {451, 472, Brancos(22)},
-               {473, 477, Fixo(Trim(arq.Texto("origem")) == u"L" ? "00298" : "00000")},
-               {478, 478, Brancos(1)},
-               {479, 479, Em(modalidade, {"01", "05"}) ? De(arq, "tipo_conta") | Z(1) : Fixo("0")},
-               {480, 486, De(f.par, "conta_complementar") | Z(7)},
-               {487, 494, Brancos(8)},
-               {495, 500, Contador(6, f.sequencia)},
+               {414, 415, "codigo_area_empresa", Num, Fixo("00")},
+               // The title number, sent back in the return.
+               {416, 450, "uso_empresa", Alfa, De(arq, "numero_titulo") | SemAcentos | Aparado | S(35)},
+               {451, 472, "brancos_451", Alfa, Brancos(22)},
+               {473, 477, "codigo_lancamento", Num, Fixo(Trim(arq.Texto("origem")) == u"L" ? "00298" : "00000")},
+               {478, 478, "brancos_478", Alfa, Brancos(1)},
+               {479, 479, "tipo_conta", Num,
+                Em(modalidade, {"01", "05"}) ? De(arq, "tipo_conta") | Z(1) : Fixo("0")},
+               {480, 486, "conta_complementar", Num, De(f.par, "conta_complementar") | Z(7)},
+               {487, 494, "brancos_487", Alfa, Brancos(8)},
+               {495, 500, "numero_sequencial", Num, Contador(6, f.sequencia)},
            };
 }
 
 Registro Trailer(const Fontes& f)
 {
+    const auto registros = [&f = f] { return PreencheZerosEsquerda(QString::number(f.transacoes + 2), 6); };
     return {
-        {1, 1, Fixo("9")},
-        {2, 7, Valor([&f = f] { return PreencheZerosEsquerda(QString::number(f.transacoes + 2), 6); })},
-        {8, 24, Valor([&f = f] { return CentavosTexto(f.totalCentavos, 17); })},
-        {25, 494, Brancos(470)},
-        {495, 500, Valor([&f = f] { return PreencheZerosEsquerda(QString::number(f.transacoes + 2), 6); })},
+        {1, 1, "tipo_registro", Num, Fixo("9")},
+        {2, 7, "quantidade_registros", Num, Valor(registros)},
+        {8, 24, "total_pagamentos", Num2, Valor([&f = f] { return CentavosTexto(f.totalCentavos, 17); })},
+        {25, 494, "brancos_25", Alfa, Brancos(470)},
+        {495, 500, "numero_sequencial", Num, Valor(registros)},
     };
 }
 
@@ -439,16 +469,30 @@ std::vector<std::pair<QString, Registro>> Tabelas(const Fontes& f)
 {
     return {
         {QStringLiteral("header"), Header(f)},
-        {QStringLiteral("transação ") + Modalidade(f.arq), Transacao(f)},
+        {NomeTransacao(f.arq), Transacao(f)},
         {QStringLiteral("trailer"), Trailer(f)},
     };
 }
 
-const Fontes& FontesVazias()
+std::vector<leiautes::DescricaoRegistro> Descricao()
 {
-    static const LinhaValores vazia;
-    static const Fontes f{vazia, vazia, vazia, QDateTime(QDate(2000, 1, 1), QTime(0, 0))};
-    return f;
+    // Rows with only what chooses the blocks; the positions and names do not
+    // depend on the rest.
+    const LinhaValores vazia;
+    const QDateTime quando(QDate(2000, 1, 1), QTime(0, 0));
+    const Fontes vazias{vazia, vazia, vazia, quando};
+
+    std::vector<leiautes::DescricaoRegistro> r{Descreve(QStringLiteral("header"), Header(vazias))};
+    const std::pair<const char*, const char*> variantes[] = {
+        {"01", ""}, {"02", ""}, {"03", ""}, {"05", ""}, {"07", ""}, {"08", ""}, {"30", ""}, {"30", "237"}, {"31", ""},
+    };
+    for (const auto& [modalidade, banco] : variantes) {
+        const LinhaValores arq(QVariantMap{{QStringLiteral("modalidade_pagamento"), QString::fromLatin1(modalidade)},
+                                           {QStringLiteral("codigo_banco_fornecedor"), QString::fromLatin1(banco)}});
+        r.push_back(Descreve(NomeTransacao(arq), Transacao(Fontes{vazia, vazia, arq, quando})));
+    }
+    r.push_back(Descreve(QStringLiteral("trailer"), Trailer(vazias)));
+    return r;
 }
 
 }  // namespace pagfor
@@ -475,24 +519,9 @@ void GeradorBradesco::Valida(Contexto& ctx)
         ctx.Log(mensagem);
 }
 
-void GeradorBradesco::Escreve(Contexto& ctx)
+double GeradorBradesco::ValorDoItem(const layout::Linha& arq) const
 {
-    TF_Enviar_Pagamento_Banco& form = ctx.form;
-    const layout::LinhaQuery par(form.Q_Parametro), pag(form.Q_Pagamento), arq(form.Q_Arquivo);
-    pagfor::Fontes f{par, pag, arq, Clock::Now()};
-
-    layout::Grava(pagfor::Header(f), ArquivoRemessa);
-    for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
-        f.sequencia += 1;
-        layout::Grava(pagfor::Transacao(f), ArquivoRemessa);
-        const double valor = arq.Numero(QStringLiteral("VALOR_BRUTO"));
-        f.transacoes += 1;
-        f.totalCentavos += Centavos(valor);
-        ctx.gerador.ValorTotalGerado += valor;
-        QuantidadeTitulos += 1;
-    }
-    f.sequencia += 1;
-    layout::Grava(pagfor::Trailer(f), ArquivoRemessa);
+    return arq.Numero(QStringLiteral("VALOR_BRUTO"));
 }
 
 }  // namespace kovra::remessa

@@ -11,24 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "layouts/family_registro_unico.h"
 #include "layouts/layout.h"
-#include "remittance/remessa.h"
 
 namespace kovra::remessa {
 
 namespace pagfor {
 
-// What the records read at one moment of the writing: the current rows and the
-// file's counters.
-struct Fontes {
-    const layout::Linha& par;  // Q_Parametro: the paying account
-    const layout::Linha& pag;  // Q_Pagamento: the batch
-    const layout::Linha& arq;  // Q_Arquivo: the current item
-    QDateTime agora;           // header date and time; "today" of the daily discount
-    int sequencia = 1;         // number of the record being written (positions 495-500)
-    int transacoes = 0;        // transaction records written
-    qint64 totalCentavos = 0;  // sum of VALOR_BRUTO written, in cents
-};
+// What the records read: the current rows and the file's counters (the header
+// date and time is also the "today" of the daily discount).
+using Fontes = familia_unica::Fontes;
 
 // The eight modalities the file supports.
 bool ModalidadeSuportada(const QString& modalidade);
@@ -57,15 +49,25 @@ layout::Registro Transacao(const Fontes& f);
 layout::Registro Trailer(const Fontes& f);
 
 // The three record tables for the current rows, by name (the coverage test
-// walks them with items of every modality and payee).
+// walks them with items of every modality and payee). The transaction record is
+// named after its modality, "transação 01"; a modality 30 title of Bradesco's own
+// splits its complementary information otherwise: "transação 30 Bradesco".
 std::vector<std::pair<QString, layout::Registro>> Tabelas(const Fontes& f);
-// Sources with no rows (every field Null), for the tables' names and positions.
-const Fontes& FontesVazias();
+// Every table the file can hold, as the registry describes them: the header, the
+// transaction record of each modality (and of the Bradesco title of 30) and the
+// trailer.
+std::vector<leiautes::DescricaoRegistro> Descricao();
+// The transaction table the return reader and the simulator name their fields
+// after: they use only fields every modality writes at the same positions.
+inline QString TransacaoComum()
+{
+    return QStringLiteral("transação 01");
+}
 
 }  // namespace pagfor
 
 // U_GeraPagamentoEletronicoBradesco: plugs PagFor into the remittance run.
-class GeradorBradesco final : public GeradorBanco {
+class GeradorBradesco final : public familia_unica::GeradorRegistroUnico {
 public:
     QString Marcador() const override { return QStringLiteral("/*PRG #7326*/"); }
     // VALOR_TOTAL of the first item. A batch without items has nothing to send:
@@ -74,7 +76,13 @@ public:
     void Valida(Contexto& ctx) override;
     bool PropagaErroEscrita() const override { return true; }
     bool IncrementaSomenteContaDoLote() const override { return true; }
-    void Escreve(Contexto& ctx) override;
+
+protected:
+    layout::Registro Header(const pagfor::Fontes& f) const override { return pagfor::Header(f); }
+    layout::Registro Transacao(const pagfor::Fontes& f) const override { return pagfor::Transacao(f); }
+    layout::Registro Trailer(const pagfor::Fontes& f) const override { return pagfor::Trailer(f); }
+    // VALOR_BRUTO, the amount the record pays.
+    double ValorDoItem(const layout::Linha& arq) const override;
 };
 
 }  // namespace kovra::remessa

@@ -13,6 +13,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <map>
+#include <set>
 
 #include "db/retorno_host.h"
 #include "db/simulador.h"
@@ -124,8 +126,30 @@ struct Cena {
 
 // --- every table --------------------------------------------------------------------------
 
+const leiautes::Leiaute& PagFor()
+{
+    return *leiautes::PorSufixo("bradesco");
+}
+
+// Positions, name and picture of each field, one per line.
+QString Campos(const leiautes::DescricaoRegistro& r)
+{
+    QStringList l;
+    for (const leiautes::DescricaoCampo& c : r.campos)
+        l << QString("%1-%2 %3 %4%5").arg(c.inicio).arg(c.fim).arg(c.nome, c.numerico ? "9" : "X").arg(c.decimais);
+    return l.join("\n");
+}
+
+// Every table an item makes is the registry's table of the same name: the fields
+// are named alike whatever the payee, bank or kind, and the registry describes
+// every variant the writer makes, no more.
 TEST(PagForLayout, CadaTabelaCobre1a500ComCadaModalidadeEFavorecido)
 {
+    std::map<QString, QString> descritos;
+    for (const leiautes::DescricaoRegistro& r : PagFor().registros())
+        descritos[r.nome] = Campos(r);
+    std::set<QString> feitos;
+
     const QStringList modalidades{"01", "02", "03", "05", "07", "08", "30", "31"};
     struct Favorecido {
         QVariant nome;
@@ -145,6 +169,9 @@ TEST(PagForLayout, CadaTabelaCobre1a500ComCadaModalidadeEFavorecido)
                             const std::string caso = (nome + " " + banco + " " + pessoa + " " + tipo + " " +
                                                       fav.nome.toString()).toStdString();
                             EXPECT_EQ(Cobertura(registro, 500), QString()) << caso;
+                            ASSERT_TRUE(descritos.count(nome)) << caso;
+                            EXPECT_EQ(Campos(Descreve(nome, registro)), descritos[nome]) << caso;
+                            feitos.insert(nome);
                             for (const auto& d : LargurasDivergentes(registro))
                                 ADD_FAILURE() << caso << " " << d.inicio << "-" << d.fim << ": '"
                                               << d.texto.toStdString() << "'";
@@ -152,6 +179,36 @@ TEST(PagForLayout, CadaTabelaCobre1a500ComCadaModalidadeEFavorecido)
                         }
                     }
     EXPECT_EQ(tabelas, 8 * 2 * 3 * 2 * 2 * 3);
+    EXPECT_EQ(feitos.size(), descritos.size());
+}
+
+// The reader and the simulator name their fields after one modality's table:
+// every transaction table has those fields at the same positions.
+TEST(PagForLayout, LeitorESimuladorLeemCamposIguaisEmTodaModalidade)
+{
+    const std::vector<leiautes::DescricaoRegistro> registros = PagFor().registros();
+    std::vector<leiautes::CampoLido> lidos = PagFor().camposLidos();
+    const std::vector<leiautes::CampoLido> simulados = PagFor().camposSimulados();
+    ASSERT_FALSE(lidos.empty());
+    ASSERT_FALSE(simulados.empty());
+    lidos.insert(lidos.end(), simulados.begin(), simulados.end());
+
+    int transacoes = 0;
+    for (const leiautes::DescricaoRegistro& r : registros) {
+        if (!r.nome.startsWith("transação"))
+            continue;
+        ++transacoes;
+        for (const leiautes::CampoLido& lido : lidos) {
+            if (lido.registro == "header")
+                continue;
+            const std::string caso = (r.nome + " " + lido.campo).toStdString();
+            const leiautes::CampoLido lida = Posicao(registros, lido.registro, lido.campo);
+            const leiautes::CampoLido aqui = Posicao(registros, r.nome, lido.campo);  // raises when missing
+            EXPECT_EQ(aqui.inicio, lida.inicio) << caso;
+            EXPECT_EQ(aqui.tamanho, lida.tamanho) << caso;
+        }
+    }
+    EXPECT_EQ(transacoes, 9);
 }
 
 // --- records ------------------------------------------------------------------------------

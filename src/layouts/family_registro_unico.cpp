@@ -1,0 +1,55 @@
+// The single-record family.
+#include "layouts/family_registro_unico.h"
+
+#include <algorithm>
+
+#include "kovrabank/clock.h"
+#include "kovrabank/text.h"
+
+namespace kovra::familia_unica {
+
+void GeradorRegistroUnico::Escreve(remessa::Contexto& ctx)
+{
+    TF_Enviar_Pagamento_Banco& form = ctx.form;
+    const layout::LinhaQuery par(form.Q_Parametro), pag(form.Q_Pagamento), arq(form.Q_Arquivo);
+    Fontes f{par, pag, arq, Clock::Now()};
+
+    layout::Grava(Header(f), remessa::ArquivoRemessa);
+    for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
+        f.sequencia += 1;
+        layout::Grava(Transacao(f), remessa::ArquivoRemessa);
+        // Counted only once written: a record that fails halfway adds nothing.
+        const double valor = ValorDoItem(arq);
+        f.transacoes += 1;
+        f.totalCentavos += Centavos(valor);
+        ctx.gerador.ValorTotalGerado += valor;
+        remessa::QuantidadeTitulos += 1;
+    }
+    f.sequencia += 1;
+    layout::Grava(Trailer(f), remessa::ArquivoRemessa);
+}
+
+void LeitorRegistroUnico::DefineModo(TF_Processar_Retorno& form, const QStringList& linhas)
+{
+    ReiniciaLinhas();
+    retorno::LeitorRetorno::DefineModo(form, linhas);
+}
+
+void LeitorRegistroUnico::Observa(const QString& /*linha*/)
+{
+    ++linha_;
+}
+
+bool LeitorRegistroUnico::Detalhe(const QString& /*linha*/) const
+{
+    return linha_ > 1;
+}
+
+bool Reconhece(const QStringList& linhas, int tamanho)
+{
+    return !linhas.isEmpty() &&
+           std::all_of(linhas.begin(), linhas.end(), [tamanho](const QString& l) { return l.size() == tamanho; }) &&
+           Copy(linhas.first(), 1, 1) == u"0";
+}
+
+}  // namespace kovra::familia_unica
