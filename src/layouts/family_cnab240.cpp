@@ -1,12 +1,171 @@
 // The CNAB 240 family.
 #include "layouts/family_cnab240.h"
 
+#include "kovrabank/clock.h"
+#include "kovrabank/db.h"
+#include "kovrabank/error.h"
 #include "kovrabank/text.h"
 
 namespace kovra::familia240 {
 
+using leiautes::CampoLido;
+using leiautes::DescricaoRegistro;
 using retorno::DataRetorno;
 using retorno::Desfecho;
+
+// --- writing -------------------------------------------------------------------------------
+
+// Every record counts in the file; headers and trailers also as control.
+void Gerador240::Segmentos::Conta()
+{
+    gerador_.QuantidadeRegistrosArquivo += 1;
+    f_.registrosArquivo = gerador_.QuantidadeRegistrosArquivo;
+}
+
+void Gerador240::Segmentos::Controle(const layout::Registro& registro)
+{
+    Conta();
+    gerador_.QuantidadeRegistrosControle += 1;
+    layout::Grava(registro, remessa::ArquivoRemessa);
+}
+
+void Gerador240::Segmentos::ContaDetalhe()
+{
+    f_.sequenciaLote += 1;
+    Conta();
+    f_.registrosLote += 1;
+    remessa::QuantidadeTitulos += 1;
+}
+
+void Gerador240::Segmentos::Grava(const layout::Registro& segmento)
+{
+    ContaDetalhe();
+    layout::Grava(segmento, remessa::ArquivoRemessa);
+}
+
+void Gerador240::Segmentos::SemSegmento()
+{
+    ContaDetalhe();
+}
+
+void Gerador240::AbreItensDoLote(TF_Enviar_Pagamento_Banco& form) const
+{
+    const QStringList chave = ChaveLote();
+    form.Q_Arquivo.Close();
+    form.Q_Arquivo.SQLClear();
+    form.Q_Arquivo.SQLAdd(form.sSQLArquivo);
+    for (qsizetype i = 0; i < chave.size(); ++i)
+        form.Q_Arquivo.SQLAdd((i == 0 ? QStringLiteral("WHERE V.") : QStringLiteral("  AND V.")) + chave[i]
+                              + QStringLiteral(" = :") + chave[i] + u' ');
+    for (const char* nome : {"SEQUENCIAL_PAGAMENTO", "DATA_PAGAMENTO"})
+        form.Q_Arquivo.ParamByName(QLatin1String(nome))
+            .SetValue(form.Q_Pagamento.FieldByName(QLatin1String(nome)).Value());
+    for (const QString& nome : chave)
+        form.Q_Arquivo.ParamByName(nome).SetValue(form.Q_Lote.FieldByName(nome).Value());
+    form.Q_Arquivo.Open();
+}
+
+void Gerador240::Escreve(remessa::Contexto& ctx)
+{
+    TF_Enviar_Pagamento_Banco& form = ctx.form;
+    const layout::LinhaQuery par(form.Q_Parametro), pag(form.Q_Pagamento), lote(form.Q_Lote),
+        arq(form.Q_Arquivo);
+    Fontes f{par, pag, lote, arq, Clock::Now()};
+    Segmentos segmentos(f, ctx.gerador);
+
+    form.Q_Lote.Close();
+    form.Q_Lote.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO"))
+        .SetValue(form.Q_Pagamento.FieldByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).Value());
+    form.Q_Lote.Open();
+    form.Q_Lote.First();
+    if (!form.Q_Lote.Eof())
+        segmentos.Controle(HeaderArquivo(f));
+
+    while (!form.Q_Lote.Eof()) {
+        segmentos.Controle(HeaderLote(f));
+        f.registrosLote += 1;
+
+        AbreItensDoLote(form);
+        for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
+            f.totalLote += Centavos(arq.Numero(QStringLiteral("VALOR_BRUTO")));
+            EscreveItem(f, segmentos);
+        }
+
+        segmentos.Controle(TrailerLote(f));
+        f.sequenciaLote = 0;
+        f.registrosLote = 1;
+        f.totalLote = 0;
+        form.Q_Lote.Next();
+    }
+
+    segmentos.Controle(TrailerArquivo(f));
+}
+
+// --- reading -------------------------------------------------------------------------------
+
+Classificacao Classificacao::De(const std::vector<DescricaoRegistro>& registros)
+{
+    const QString lote = QStringLiteral("header de lote");
+    const QString j52 = QStringLiteral("segmento J-52");
+    Classificacao c;
+    c.tipoRegistro = layout::Posicao(registros, lote, QStringLiteral("tipo_registro"));
+    c.formaLancamento = layout::Posicao(registros, lote, QStringLiteral("forma_lancamento"));
+    c.segmento = layout::Posicao(registros, j52, QStringLiteral("segmento"));
+    c.movimentoJ52 = layout::Posicao(registros, j52, QStringLiteral("tipo_movimento"));
+    c.registroOpcional = layout::Posicao(registros, j52, QStringLiteral("registro_opcional"));
+
+    // A line's kind is read before its record is known.
+    for (const DescricaoRegistro& r : registros) {
+        for (const leiautes::DescricaoCampo& campo : r.campos) {
+            const CampoLido* comum = campo.nome == c.tipoRegistro.campo ? &c.tipoRegistro
+                                     : campo.nome == c.segmento.campo   ? &c.segmento
+                                                                        : nullptr;
+            if (comum && (campo.inicio != comum->inicio || campo.fim - campo.inicio + 1 != comum->tamanho))
+                throw Error(QStringLiteral("O campo \"%1\" do registro \"%2\" não está nas posições dos demais.")
+                                .arg(campo.nome, r.nome));
+        }
+    }
+    return c;
+}
+
+bool Classificacao::ComplementoJ52(const QString& linha) const
+{
+    return layout::Le(movimentoJ52, linha).isEmpty() && layout::Le(registroOpcional, linha) == QLatin1String("52");
+}
+
+std::vector<CampoLido> Classificacao::Campos() const
+{
+    return {tipoRegistro, formaLancamento, segmento, movimentoJ52, registroOpcional};
+}
+
+QStringList Ocorrencias(const CampoLido& campo, const QString& linha)
+{
+    QStringList codigos;
+    for (int i = 0; i + 2 <= campo.tamanho; i += 2)
+        codigos << Trim(Copy(linha, campo.inicio + i, 2));
+    return codigos;
+}
+
+void Leitor240::Observa(const QString& linha)
+{
+    if (c_.TipoRegistro(linha) == QLatin1String("1"))
+        formaPagamento_ = layout::Le(c_.formaLancamento, linha);
+}
+
+bool Leitor240::Detalhe(const QString& linha) const
+{
+    if (c_.TipoRegistro(linha) != QLatin1String("3"))
+        return false;
+    const QString letra = c_.Segmento(linha);
+    if (!SegmentoLido(letra))
+        return false;
+    return letra != QLatin1String("J") || !ComplementoJ52(linha);
+}
+
+Desfecho Leitor240::Resultado(const retorno::Registro& r) const
+{
+    return DesfechoCnab240(r.ocorrencias.value(0), r.dataPagamento);
+}
 
 Desfecho DesfechoCnab240(const QString& ir1, const QString& dataPagamento)
 {

@@ -1,23 +1,76 @@
 // The bank simulator's answer to a generic CNAB 240 remittance: the return keeps
 // every record; the bank marks the file header as a return and writes its codes
 // on each item's first segment (A, J, O, N), with the date and amount of a
-// segment A it paid or scheduled.
+// segment A it paid or scheduled. Positions are the writer's, by field name.
 #include "layouts/cnab240/module.h"
 
 #include <algorithm>
 
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
+#include "layouts/family_cnab240.h"
 #include "layouts/layout.h"
 
 namespace kovra::leiautes::cnab240 {
 
 namespace {
 
-// Puts `valor` at 1-based `inicio` of a record of fixed width.
-void Escreve(QString& linha, int inicio, const QString& valor)
+// An item's first segment: where its own number is and where the codes go.
+struct Item {
+    QString letra;
+    QStringList registros;  // the writer's tables of its lines
+    CampoLido seuNumero;
+    CampoLido ocorrencias;
+};
+
+struct Posicoes {
+    familia240::Classificacao classificacao;
+    CampoLido tipoHeader;      // header de arquivo / tipo_registro: "0"
+    CampoLido remessaRetorno;  // header de arquivo: "1" remittance, "2" return
+    std::vector<Item> itens;
+    // Segment A: what the bank fills on payment, and where it takes it from.
+    CampoLido dataPagamento, valorPagamento, dataReal, valorReal;
+};
+
+Posicoes Monta()
 {
-    linha.replace(inicio - 1, valor.size(), valor);
+    const std::vector<DescricaoRegistro> registros = Registros();
+    const auto campo = [&registros](const QString& registro, const char* nome) {
+        return layout::Posicao(registros, registro, QLatin1String(nome));
+    };
+    const QString header = QStringLiteral("header de arquivo");
+    const QString a = QStringLiteral("segmento A");
+    Posicoes p{familia240::Classificacao::De(registros),
+               campo(header, "tipo_registro"),
+               campo(header, "remessa_retorno"),
+               {},
+               campo(a, "data_pagamento"),
+               campo(a, "valor_pagamento"),
+               campo(a, "data_real_efetivacao"),
+               campo(a, "valor_real_efetivacao")};
+    const auto item = [&](const char* letra, QStringList tabelas) {
+        // The three N tables share the positions read here; the first gives them.
+        p.itens.push_back({QLatin1String(letra), tabelas, campo(tabelas.first(), "seu_numero"),
+                           campo(tabelas.first(), "ocorrencias")});
+    };
+    item("A", {a});
+    item("J", {QStringLiteral("segmento J")});
+    item("O", {QStringLiteral("segmento O")});
+    item("N", {QStringLiteral("segmento N (DARF)"), QStringLiteral("segmento N (GPS)"),
+               QStringLiteral("segmento N (DARF Simples)")});
+    return p;
+}
+
+const Posicoes& P()
+{
+    static const Posicoes p = Monta();
+    return p;
+}
+
+// The text at a field's positions, as it is (not trimmed).
+QString Em(const QString& linha, const CampoLido& campo)
+{
+    return Copy(linha, campo.inicio, campo.tamanho);
 }
 
 // Paid ("00") or scheduled ("BD"): the bank fills what it fills on payment.
@@ -37,48 +90,44 @@ bool ZerosOuBrancos(const QString& campo)
 bool Reconhece(const QStringList& linhas)
 {
     return std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.size() == 240; }) &&
-           Copy(linhas.first(), 8, 1) == QLatin1String("0");
+           Em(linhas.first(), P().tipoHeader) == QLatin1String("0");
 }
 
 QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoItem)
 {
-    const QString indicador = Copy(remessa.first(), 143, 1);
+    const Posicoes& p = P();
+    const QString posicao = QString::number(p.remessaRetorno.inicio);
+    const QString indicador = Em(remessa.first(), p.remessaRetorno);
     if (indicador == QLatin1String("2"))
-        throw Error(QStringLiteral("O arquivo informado já é um arquivo de retorno (posição 143 do header de arquivo "
-                                   "igual a 2)."));
+        throw Error(QStringLiteral("O arquivo informado já é um arquivo de retorno (posição %1 do header de "
+                                   "arquivo igual a 2).")
+                        .arg(posicao));
     if (indicador != QLatin1String("1"))
-        throw Error(QStringLiteral("O header do arquivo não o identifica como remessa (posição 143 igual a \"") +
+        throw Error(QStringLiteral("O header do arquivo não o identifica como remessa (posição %1 igual a \"")
+                        .arg(posicao) +
                     indicador + QStringLiteral("\", esperado 1)."));
 
     QStringList retorno;
     for (QString linha : remessa) {
-        const QString tipo = Copy(linha, 8, 1);
-        const QString segmento = Copy(linha, 14, 1);
+        const QString tipo = p.classificacao.TipoRegistro(linha);
         if (tipo == QLatin1String("0")) {
-            Escreve(linha, 143, QStringLiteral("2"));  // return
+            layout::Escreve(linha, p.remessaRetorno, QStringLiteral("2"));  // return
         } else if (tipo == QLatin1String("3")) {
-            // Own number of each item's first segment; complements (B, J-52, W) carry
-            // no occurrence of their own.
-            int nossoNumero = 0;
-            if (segmento == QLatin1String("A"))
-                nossoNumero = 74;
-            else if (segmento == QLatin1String("J") &&
-                     !(Trim(Copy(linha, 15, 1)).isEmpty() && Copy(linha, 18, 2) == QLatin1String("52")))
-                nossoNumero = 183;
-            else if (segmento == QLatin1String("O"))
-                nossoNumero = 123;
-            else if (segmento == QLatin1String("N"))
-                nossoNumero = 18;
-            if (nossoNumero > 0) {
-                const QString codigos = codigosDoItem(Copy(linha, nossoNumero, 20));
-                Escreve(linha, 231, PreencheEspacosDireita(codigos, 10));
+            // Each item's first segment; complements (B, J-52, W) carry no
+            // occurrence of their own.
+            const QString segmento = p.classificacao.Segmento(linha);
+            const auto item = std::find_if(p.itens.begin(), p.itens.end(),
+                                           [&segmento](const Item& i) { return i.letra == segmento; });
+            if (item != p.itens.end() && !(segmento == QLatin1String("J") && p.classificacao.ComplementoJ52(linha))) {
+                const QString codigos = codigosDoItem(Em(linha, item->seuNumero));
+                layout::Escreve(linha, item->ocorrencias, PreencheEspacosDireita(codigos, item->ocorrencias.tamanho));
                 // Segment A leaves the real date and amount of the payment to the
                 // bank; J, O and N already carry the date and amount paid.
                 if (segmento == QLatin1String("A") && Efetivado(codigos)) {
-                    if (ZerosOuBrancos(Copy(linha, 155, 8)))
-                        Escreve(linha, 155, Copy(linha, 94, 8));
-                    if (ZerosOuBrancos(Copy(linha, 163, 15)))
-                        Escreve(linha, 163, Copy(linha, 120, 15));
+                    if (ZerosOuBrancos(Em(linha, p.dataReal)))
+                        layout::Escreve(linha, p.dataReal, Em(linha, p.dataPagamento));
+                    if (ZerosOuBrancos(Em(linha, p.valorReal)))
+                        layout::Escreve(linha, p.valorReal, Em(linha, p.valorPagamento));
                 }
             }
         }
@@ -89,7 +138,22 @@ QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoI
 
 std::vector<CampoLido> CamposSimulados()
 {
-    return {};
+    const Posicoes& p = P();
+    const std::vector<DescricaoRegistro> registros = Registros();
+    const familia240::Classificacao& c = p.classificacao;
+    std::vector<CampoLido> r{c.tipoRegistro, c.segmento, c.movimentoJ52, c.registroOpcional};
+    r.insert(r.end(), {p.tipoHeader, p.remessaRetorno, p.dataPagamento, p.valorPagamento, p.dataReal, p.valorReal});
+    for (const Item& i : p.itens) {
+        for (const QString& registro : i.registros) {
+            for (const char* nome : {"tipo_registro", "segmento"})
+                r.push_back(layout::Posicao(registros, registro, QLatin1String(nome)));
+            for (CampoLido c : {i.seuNumero, i.ocorrencias}) {
+                c.registro = registro;
+                r.push_back(c);
+            }
+        }
+    }
+    return r;
 }
 
 }  // namespace kovra::leiautes::cnab240

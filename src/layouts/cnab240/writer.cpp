@@ -16,6 +16,9 @@ using namespace layout;
 
 namespace {
 
+// Quantities of currency carry five implied decimals.
+constexpr Picture Num5{true, 5};
+
 // Modalities whose lot is of version 045 and carries "01" at positions 223-224.
 bool ModalidadeCredito(const QString& m)
 {
@@ -62,11 +65,11 @@ Valor Documento(const Linha& l, const QString& campo, int n)
 Registro InicioSegmento(const Fontes& f, const QString& letra)
 {
     return {
-        {1, 3, De(f.par, "codigo_banco") | Z(3)},
-        {4, 7, De(f.lote, "numero_lote") | Z(4)},
-        {8, 8, Fixo("3")},
-        {9, 13, Contador(5, f.sequenciaLote)},
-        {14, 14, Fixo(letra)},
+        {1, 3, "codigo_banco", Num, De(f.par, "codigo_banco") | Z(3)},
+        {4, 7, "lote", Num, De(f.lote, "numero_lote") | Z(4)},
+        {8, 8, "tipo_registro", Num, Fixo("3")},
+        {9, 13, "sequencial_registro", Num, Contador(5, f.sequenciaLote)},
+        {14, 14, "segmento", Alfa, Fixo(letra)},
     };
 }
 
@@ -74,8 +77,8 @@ Registro InicioSegmento(const Fontes& f, const QString& letra)
 Registro InscricaoEmpresa(const Linha& par)
 {
     return {
-        {18, 18, Inteiro(NumeroDe(par, "tipo_inscricao_empresa")) | Z(1)},
-        {19, 32, Documento(par, "cnpj_empresa", 14)},
+        {18, 18, "tipo_inscricao_empresa", Num, Inteiro(NumeroDe(par, "tipo_inscricao_empresa")) | Z(1)},
+        {19, 32, "inscricao_empresa", Num, Documento(par, "cnpj_empresa", 14)},
     };
 }
 
@@ -83,12 +86,12 @@ Registro InscricaoEmpresa(const Linha& par)
 Registro ContaEmpresa(const Linha& par)
 {
     return {
-        {53, 57, De(par, "codigo_agencia") | Primeiros(5) | Z(5)},
-        {58, 58, De(par, "digito_agencia") | Primeiros(1) | S(1)},
-        {59, 70, De(par, "numero_conta") | Primeiros(12) | Z(12)},
-        {71, 71, De(par, "digito_conta") | Primeiros(1) | Maiusculas | S(1)},
-        {72, 72, De(par, "digito_conta") | Trecho(2, 1) | Maiusculas | S(1)},
-        {73, 102, Nome(par, "razao_social_empresa", 30)},
+        {53, 57, "agencia", Num, De(par, "codigo_agencia") | Primeiros(5) | Z(5)},
+        {58, 58, "digito_agencia", Alfa, De(par, "digito_agencia") | Primeiros(1) | S(1)},
+        {59, 70, "conta", Num, De(par, "numero_conta") | Primeiros(12) | Z(12)},
+        {71, 71, "digito_conta", Alfa, De(par, "digito_conta") | Primeiros(1) | Maiusculas | S(1)},
+        {72, 72, "digito_agencia_conta", Alfa, De(par, "digito_conta") | Trecho(2, 1) | Maiusculas | S(1)},
+        {73, 102, "nome_empresa", Alfa, Nome(par, "razao_social_empresa", 30)},
     };
 }
 
@@ -282,28 +285,28 @@ Registro HeaderArquivo(const Fontes& f)
     const Linha& pag = f.pag;
     const Valor pix([&pag = pag] { return Um(pag, "REMESSA_PIX") ? QStringLiteral("PIX") + Espacos(17) : Espacos(20); });
     return Registro{
-               {1, 3, De(par, "codigo_banco") | Z(3)},
-               {4, 7, Fixo("0000")},
-               {8, 8, Fixo("0")},
-               {9, 17, Brancos(9)},
+               {1, 3, "codigo_banco", Num, De(par, "codigo_banco") | Z(3)},
+               {4, 7, "lote", Num, Fixo("0000")},
+               {8, 8, "tipo_registro", Num, Fixo("0")},
+               {9, 17, "uso_febraban_1", Alfa, Brancos(9)},
            }
            + InscricaoEmpresa(par)
            + Registro{
-               {33, 52, De(par, "codigo_convenio_pagamento") | S(20)},
+               {33, 52, "convenio", Alfa, De(par, "codigo_convenio_pagamento") | S(20)},
            }
            + ContaEmpresa(par)
            + Registro{
-               {103, 132, Nome(par, "BANCO", 30)},
-               {133, 142, Brancos(10)},
-               {143, 143, Fixo("1")},
-               {144, 151, Fixo(f.agora.date().toString(QStringLiteral("ddMMyyyy")))},
-               {152, 157, Fixo(f.agora.time().toString(QStringLiteral("hhmmss")))},
-               {158, 163, De(pag, "numero_pagamento") | Z(6)},
-               {164, 166, De(par, "VERSAO_LEIAUTE_ARQUIVO_PAGFOR") | Z(3)},
-               {167, 171, De(par, "DENSIDADE_GRAVACAO_PAGFOR") | Z(5)},
-               {172, 191, pix},
-               {192, 211, Brancos(20)},
-               {212, 240, Brancos(29)},
+               {103, 132, "nome_banco", Alfa, Nome(par, "BANCO", 30)},
+               {133, 142, "uso_febraban_2", Alfa, Brancos(10)},
+               {143, 143, "remessa_retorno", Num, Fixo("1")},
+               {144, 151, "data_geracao", Num, Fixo(f.agora.date().toString(QStringLiteral("ddMMyyyy")))},
+               {152, 157, "hora_geracao", Num, Fixo(f.agora.time().toString(QStringLiteral("hhmmss")))},
+               {158, 163, "sequencial_arquivo", Num, De(pag, "numero_pagamento") | Z(6)},
+               {164, 166, "versao_leiaute", Num, De(par, "VERSAO_LEIAUTE_ARQUIVO_PAGFOR") | Z(3)},
+               {167, 171, "densidade", Num, De(par, "DENSIDADE_GRAVACAO_PAGFOR") | Z(5)},
+               {172, 191, "reservado_banco", Alfa, pix},
+               {192, 211, "reservado_empresa", Alfa, Brancos(20)},
+               {212, 240, "uso_febraban_3", Alfa, Brancos(29)},
            };
 }
 
@@ -315,31 +318,34 @@ Registro HeaderLote(const Fontes& f)
         return ModalidadeCredito(Codigo(lote.Texto("modalidade_pagamento"))) ? QStringLiteral("01") : Espacos(2);
     });
     return Registro{
-               {1, 3, De(par, "codigo_banco") | Z(3)},
-               {4, 7, De(lote, "numero_lote") | Z(4)},
-               {8, 8, Fixo("1")},
-               {9, 9, Fixo("C")},
-               {10, 11, De(lote, "finalidade_doc") | Z(2)},
-               {12, 13, De(lote, "modalidade_pagamento") | Z(2)},
-               {14, 16, VersaoLote(f)},
-               {17, 17, Brancos(1)},
+               {1, 3, "codigo_banco", Num, De(par, "codigo_banco") | Z(3)},
+               {4, 7, "lote", Num, De(lote, "numero_lote") | Z(4)},
+               {8, 8, "tipo_registro", Num, Fixo("1")},
+               {9, 9, "tipo_operacao", Alfa, Fixo("C")},
+               {10, 11, "tipo_servico", Num, De(lote, "finalidade_doc") | Z(2)},
+               {12, 13, "forma_lancamento", Num, De(lote, "modalidade_pagamento") | Z(2)},
+               {14, 16, "versao_leiaute", Num, VersaoLote(f)},
+               {17, 17, "uso_febraban_1", Alfa, Brancos(1)},
            }
            + InscricaoEmpresa(par)
            + Registro{
-               {33, 52, De(par, "codigo_convenio_pagamento") | Primeiros(9) | Z(9) | S(20)},
+               {33, 52, "convenio", Alfa, De(par, "codigo_convenio_pagamento") | Primeiros(9) | Z(9) | S(20)},
            }
            + ContaEmpresa(par)
            + Registro{
-               {103, 142, Brancos(40)},
-               {143, 172, Nome(par, "endereco", 30)},
-               {173, 177, Brancos(5)},
-               {178, 192, Brancos(15)},
-               {193, 212, Nome(par, "cidade", 20)},
-               {213, 217, De(par, "cep") | Z(5)},
-               {218, 220, De(par, "complemento_cep") | Z(3)},
-               {221, 222, Nome(par, "uf", 2)},
-               {223, 224, servico},
-               {225, 240, Brancos(16)},
+               {103, 142, "mensagem", Alfa, Brancos(40)},
+               {143, 172, "logradouro", Alfa, Nome(par, "endereco", 30)},
+               // The address number is numeric, but left blank: it is part of the street line.
+               {173, 177, "numero", Alfa, Brancos(5)},
+               {178, 192, "complemento", Alfa, Brancos(15)},
+               {193, 212, "cidade", Alfa, Nome(par, "cidade", 20)},
+               {213, 217, "cep", Num, De(par, "cep") | Z(5)},
+               {218, 220, "complemento_cep", Alfa, De(par, "complemento_cep") | Z(3)},
+               {221, 222, "uf", Alfa, Nome(par, "uf", 2)},
+               // Numeric, but blank outside the credit modalities.
+               {223, 224, "indicativo_forma_pagamento", Alfa, servico},
+               {225, 230, "uso_febraban_2", Alfa, Brancos(6)},
+               {231, 240, "ocorrencias", Alfa, Brancos(10)},
            };
 }
 
@@ -355,31 +361,33 @@ Registro SegmentoA(const Fontes& f)
     });
     return InicioSegmento(f, QStringLiteral("A"))
            + Registro{
-               {15, 15, Fixo("0")},
-               {16, 17, Fixo("00")},
-               {18, 20, De(arq, "CODIGO_COMPENSACAO") | Z(3)},
-               {21, 23, De(arq, "codigo_banco_fornecedor") | Z(3)},
-               {24, 28, De(arq, "codigo_agencia_fornecedor") | Z(5)},
-               {29, 29, De(arq, "digito_agencia_fornecedor") | Primeiros(1) | S(1)},
-               {30, 41, De(arq, "conta_corrente") | Z(12)},
-               {42, 42, De(arq, "digito_conta_corrente") | Aparado | Primeiros(1) | S(1)},
-               {43, 43, De(arq, "digito_conta_corrente") | Aparado | Trecho(2, 1) | S(1)},
-               {44, 73, Nome(arq, "razao_social_favorecido", 30)},
-               {74, 93, NossoNumeroEmpresa(arq)},
-               {94, 101, DataDe(f.pag, "data_pagamento")},
-               {102, 104, Fixo("BRL")},
-               {105, 119, Zeros(15)},
-               {120, 134, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-               {135, 154, Brancos(20)},
-               {155, 162, Fixo("00000000")},
-               {163, 177, Zeros(15)},
-               {178, 217, Brancos(40)},
-               {218, 219, De(arq, "COMP_TIPO_SERVICO") | Z(2)},
-               {220, 224, De(arq, "finalidade_doc") | Z(5)},
-               {225, 226, tipoConta},
-               {227, 229, Brancos(3)},
-               {230, 230, Fixo("0")},
-               {231, 240, Brancos(10)},
+               {15, 15, "tipo_movimento", Num, Fixo("0")},
+               {16, 17, "instrucao_movimento", Num, Fixo("00")},
+               {18, 20, "camara_centralizadora", Num, De(arq, "CODIGO_COMPENSACAO") | Z(3)},
+               {21, 23, "banco_favorecido", Num, De(arq, "codigo_banco_fornecedor") | Z(3)},
+               {24, 28, "agencia_favorecido", Num, De(arq, "codigo_agencia_fornecedor") | Z(5)},
+               {29, 29, "digito_agencia_favorecido", Alfa, De(arq, "digito_agencia_fornecedor") | Primeiros(1) | S(1)},
+               {30, 41, "conta_favorecido", Num, De(arq, "conta_corrente") | Z(12)},
+               {42, 42, "digito_conta_favorecido", Alfa,
+                De(arq, "digito_conta_corrente") | Aparado | Primeiros(1) | S(1)},
+               {43, 43, "digito_agencia_conta_favorecido", Alfa,
+                De(arq, "digito_conta_corrente") | Aparado | Trecho(2, 1) | S(1)},
+               {44, 73, "nome_favorecido", Alfa, Nome(arq, "razao_social_favorecido", 30)},
+               {74, 93, "seu_numero", Alfa, NossoNumeroEmpresa(arq)},
+               {94, 101, "data_pagamento", Num, DataDe(f.pag, "data_pagamento")},
+               {102, 104, "tipo_moeda", Alfa, Fixo("BRL")},
+               {105, 119, "quantidade_moeda", Num5, Zeros(15)},
+               {120, 134, "valor_pagamento", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {135, 154, "nosso_numero", Alfa, Brancos(20)},
+               {155, 162, "data_real_efetivacao", Num, Fixo("00000000")},
+               {163, 177, "valor_real_efetivacao", Num2, Zeros(15)},
+               {178, 217, "outras_informacoes", Alfa, Brancos(40)},
+               {218, 219, "complemento_tipo_servico", Alfa, De(arq, "COMP_TIPO_SERVICO") | Z(2)},
+               {220, 224, "finalidade_ted", Alfa, De(arq, "finalidade_doc") | Z(5)},
+               {225, 226, "finalidade_complementar", Alfa, tipoConta},
+               {227, 229, "uso_febraban", Alfa, Brancos(3)},
+               {230, 230, "aviso_favorecido", Num, Fixo("0")},
+               {231, 240, "ocorrencias", Alfa, Brancos(10)},
            };
 }
 
@@ -388,27 +396,28 @@ Registro SegmentoB(const Fontes& f)
     const Linha& arq = f.arq;
     return InicioSegmento(f, QStringLiteral("B"))
            + Registro{
-               {15, 17, Brancos(3)},
-               {18, 18, Pessoa(arq, "tipo_pessoa_favorecido")},
-               {19, 32, Documento(arq, "cnpj_favorecido", 14)},
-               {33, 62, NomeSemAcentos(arq, "endereco_fornecedor", 30)},
-               {63, 67, Brancos(5)},
-               {68, 82, Brancos(15)},
-               {83, 97, NomeSemAcentos(arq, "BAIRRO_FORNECEDOR", 15)},
-               {98, 117, NomeSemAcentos(arq, "CIDADE_FORNECEDOR", 20)},
-               {118, 122, De(arq, "CEP_FORNECEDOR") | kFormataNumero8 | Trecho(1, 5) | Z(5)},
-               {123, 125, De(arq, "CEP_FORNECEDOR") | kFormataNumero8 | Trecho(6, 3) | S(3)},
-               {126, 127, De(arq, "UF_FORNECEDOR") | Maiusculas | S(2)},
-               {128, 135, De(arq, "data_vencimento_sem_formato")},
-               {136, 150, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-               {151, 165, EmCentavos(15, NumeroDe(arq, "ABATIMENTO"))},
-               {166, 180, EmCentavos(15, Deducoes(f))},
-               {181, 195, EmCentavos(15, NumeroDe(arq, "VALOR_MORA"))},
-               {196, 210, Zeros(15)},
-               {211, 225, Brancos(15)},
-               {226, 226, Fixo("0")},
-               {227, 232, Fixo("000000")},
-               {233, 240, Brancos(8)},
+               {15, 17, "uso_febraban_1", Alfa, Brancos(3)},
+               {18, 18, "tipo_inscricao_favorecido", Num, Pessoa(arq, "tipo_pessoa_favorecido")},
+               {19, 32, "inscricao_favorecido", Num, Documento(arq, "cnpj_favorecido", 14)},
+               {33, 62, "logradouro", Alfa, NomeSemAcentos(arq, "endereco_fornecedor", 30)},
+               // The address number is numeric, but left blank: it is part of the street line.
+               {63, 67, "numero", Alfa, Brancos(5)},
+               {68, 82, "complemento", Alfa, Brancos(15)},
+               {83, 97, "bairro", Alfa, NomeSemAcentos(arq, "BAIRRO_FORNECEDOR", 15)},
+               {98, 117, "cidade", Alfa, NomeSemAcentos(arq, "CIDADE_FORNECEDOR", 20)},
+               {118, 122, "cep", Num, De(arq, "CEP_FORNECEDOR") | kFormataNumero8 | Trecho(1, 5) | Z(5)},
+               {123, 125, "complemento_cep", Alfa, De(arq, "CEP_FORNECEDOR") | kFormataNumero8 | Trecho(6, 3) | S(3)},
+               {126, 127, "uf", Alfa, De(arq, "UF_FORNECEDOR") | Maiusculas | S(2)},
+               {128, 135, "data_vencimento", Num, De(arq, "data_vencimento_sem_formato")},
+               {136, 150, "valor_documento", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {151, 165, "valor_abatimento", Num2, EmCentavos(15, NumeroDe(arq, "ABATIMENTO"))},
+               {166, 180, "valor_desconto", Num2, EmCentavos(15, Deducoes(f))},
+               {181, 195, "valor_mora", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_MORA"))},
+               {196, 210, "valor_multa", Num2, Zeros(15)},
+               {211, 225, "codigo_documento_favorecido", Alfa, Brancos(15)},
+               {226, 226, "aviso_favorecido", Num, Fixo("0")},
+               {227, 232, "codigo_ug_centralizadora", Num, Fixo("000000")},
+               {233, 240, "uso_febraban_2", Alfa, Brancos(8)},
            };
 }
 
@@ -421,22 +430,23 @@ Registro SegmentoJ(const Fontes& f)
     };
     return InicioSegmento(f, QStringLiteral("J"))
            + Registro{
-               {15, 15, Fixo("0")},
-               {16, 17, Fixo("00")},
-               {18, 61, Valor([&arq = arq] { return CodigoBarras(arq); }) | SemAcentos | Maiusculas | Z(44)},
-               {62, 91, Nome(arq, "razao_social_favorecido", 30)},
-               {92, 99, DataDe(arq, "DATA_VENCIMENTO_ORIGINAL")},
-               {100, 114, EmCentavos(15, documento)},
-               {115, 129, EmCentavos(15, Deducoes(f))},
-               {130, 144, EmCentavos(15, Acrescimos(f))},
-               {145, 152, DataDe(f.pag, "data_pagamento")},
-               {153, 167, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-               {168, 182, Zeros(15)},
-               {183, 202, NossoNumeroEmpresa(arq)},
-               {203, 222, Brancos(20)},
-               {223, 224, De(arq, "codigo_indice") | Z(2)},
-               {225, 230, Brancos(6)},
-               {231, 240, Brancos(10)},
+               {15, 15, "tipo_movimento", Num, Fixo("0")},
+               {16, 17, "instrucao_movimento", Num, Fixo("00")},
+               {18, 61, "codigo_barras", Num,
+                Valor([&arq = arq] { return CodigoBarras(arq); }) | SemAcentos | Maiusculas | Z(44)},
+               {62, 91, "nome_beneficiario", Alfa, Nome(arq, "razao_social_favorecido", 30)},
+               {92, 99, "data_vencimento", Num, DataDe(arq, "DATA_VENCIMENTO_ORIGINAL")},
+               {100, 114, "valor_titulo", Num2, EmCentavos(15, documento)},
+               {115, 129, "valor_desconto_abatimento", Num2, EmCentavos(15, Deducoes(f))},
+               {130, 144, "valor_mora_multa", Num2, EmCentavos(15, Acrescimos(f))},
+               {145, 152, "data_pagamento", Num, DataDe(f.pag, "data_pagamento")},
+               {153, 167, "valor_pagamento", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {168, 182, "quantidade_moeda", Num5, Zeros(15)},
+               {183, 202, "seu_numero", Alfa, NossoNumeroEmpresa(arq)},
+               {203, 222, "nosso_numero", Alfa, Brancos(20)},
+               {223, 224, "codigo_moeda", Num, De(arq, "codigo_indice") | Z(2)},
+               {225, 230, "uso_febraban", Alfa, Brancos(6)},
+               {231, 240, "ocorrencias", Alfa, Brancos(10)},
            };
 }
 
@@ -445,19 +455,20 @@ Registro SegmentoJ52(const Fontes& f)
     const Linha& arq = f.arq;
     return InicioSegmento(f, QStringLiteral("J"))
            + Registro{
-               {15, 15, Brancos(1)},
-               {16, 17, Fixo("00")},
-               {18, 19, Fixo("52")},
-               {20, 20, Pessoa(arq, "TIPO_PESSOA_PAGADOR")},
-               {21, 35, Documento(arq, "CNPJ_CPF_PAGADOR", 15)},
-               {36, 75, NomeSemAcentos(arq, "RAZAO_SOCIAL_PAGADOR", 40)},
-               {76, 76, Pessoa(arq, "TIPO_PESSOA_FAVORECIDO")},
-               {77, 91, Documento(arq, "CNPJ_FAVORECIDO", 15)},
-               {92, 131, NomeSemAcentos(arq, "RAZAO_SOCIAL_FAVORECIDO", 40)},
-               {132, 132, Pessoa(arq, "TIPO_PESSOA_SACADOR")},
-               {133, 147, Documento(arq, "CNPJ_CPF_SACADOR", 15)},
-               {148, 187, NomeSemAcentos(arq, "RAZAO_SOCIAL_SACADOR", 40)},
-               {188, 240, Brancos(53)},
+               // Numeric, but blank: the readers tell the complement from segment J by it.
+               {15, 15, "tipo_movimento", Alfa, Brancos(1)},
+               {16, 17, "instrucao_movimento", Num, Fixo("00")},
+               {18, 19, "registro_opcional", Num, Fixo("52")},
+               {20, 20, "tipo_inscricao_pagador", Num, Pessoa(arq, "TIPO_PESSOA_PAGADOR")},
+               {21, 35, "inscricao_pagador", Num, Documento(arq, "CNPJ_CPF_PAGADOR", 15)},
+               {36, 75, "nome_pagador", Alfa, NomeSemAcentos(arq, "RAZAO_SOCIAL_PAGADOR", 40)},
+               {76, 76, "tipo_inscricao_beneficiario", Num, Pessoa(arq, "TIPO_PESSOA_FAVORECIDO")},
+               {77, 91, "inscricao_beneficiario", Num, Documento(arq, "CNPJ_FAVORECIDO", 15)},
+               {92, 131, "nome_beneficiario", Alfa, NomeSemAcentos(arq, "RAZAO_SOCIAL_FAVORECIDO", 40)},
+               {132, 132, "tipo_inscricao_sacador", Num, Pessoa(arq, "TIPO_PESSOA_SACADOR")},
+               {133, 147, "inscricao_sacador", Num, Documento(arq, "CNPJ_CPF_SACADOR", 15)},
+               {148, 187, "nome_sacador", Alfa, NomeSemAcentos(arq, "RAZAO_SOCIAL_SACADOR", 40)},
+               {188, 240, "uso_febraban", Alfa, Brancos(53)},
            };
 }
 
@@ -466,17 +477,18 @@ Registro SegmentoO(const Fontes& f)
     const Linha& arq = f.arq;
     return InicioSegmento(f, QStringLiteral("O"))
            + Registro{
-               {15, 15, Fixo("0")},
-               {16, 17, Fixo("00")},
-               {18, 61, De(arq, "codigo_barra_boleto") | Primeiros(44) | SemAcentos | Maiusculas | S(44)},
-               {62, 91, Nome(arq, "razao_social_favorecido", 30)},
-               {92, 99, DataDe(arq, "data_vencimento_boleto")},
-               {100, 107, DataDe(arq, "data_pagamento_boleto")},
-               {108, 122, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-               {123, 142, NossoNumeroEmpresa(arq)},
-               {143, 162, De(arq, "nosso_numero") | Primeiros(20) | S(20)},
-               {163, 230, Brancos(68)},
-               {231, 240, Brancos(10)},
+               {15, 15, "tipo_movimento", Num, Fixo("0")},
+               {16, 17, "instrucao_movimento", Num, Fixo("00")},
+               {18, 61, "codigo_barras", Alfa,
+                De(arq, "codigo_barra_boleto") | Primeiros(44) | SemAcentos | Maiusculas | S(44)},
+               {62, 91, "nome_concessionaria", Alfa, Nome(arq, "razao_social_favorecido", 30)},
+               {92, 99, "data_vencimento", Num, DataDe(arq, "data_vencimento_boleto")},
+               {100, 107, "data_pagamento", Num, DataDe(arq, "data_pagamento_boleto")},
+               {108, 122, "valor_pagamento", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+               {123, 142, "seu_numero", Alfa, NossoNumeroEmpresa(arq)},
+               {143, 162, "nosso_numero", Alfa, De(arq, "nosso_numero") | Primeiros(20) | S(20)},
+               {163, 230, "uso_febraban", Alfa, Brancos(68)},
+               {231, 240, "ocorrencias", Alfa, Brancos(10)},
            };
 }
 
@@ -484,20 +496,20 @@ Registro SegmentoW(const Fontes& f)
 {
     const Linha& arq = f.arq;
     return {
-        {1, 3, De(f.pag, "codigo_banco") | Primeiros(3) | Z(3)},
-        {4, 7, De(f.lote, "numero_lote") | Z(4)},
-        {8, 8, Fixo("3")},
-        {9, 13, Contador(5, f.sequenciaLote)},
-        {14, 14, Fixo("W")},
-        {15, 15, Fixo("1")},
-        {16, 16, Fixo("1")},
-        {17, 96, Brancos(80)},
-        {97, 176, Brancos(80)},
-        {177, 178, Fixo("01")},
-        {179, 187, De(arq, "numero_lacre_conect_social") | Primeiros(9) | Z(9)},
-        {188, 189, De(arq, "digito_lacre_conect_social") | Primeiros(2) | Z(2)},
-        {190, 230, Brancos(41)},
-        {231, 240, Brancos(10)},
+        {1, 3, "codigo_banco", Num, De(f.pag, "codigo_banco") | Primeiros(3) | Z(3)},
+        {4, 7, "lote", Num, De(f.lote, "numero_lote") | Z(4)},
+        {8, 8, "tipo_registro", Num, Fixo("3")},
+        {9, 13, "sequencial_registro", Num, Contador(5, f.sequenciaLote)},
+        {14, 14, "segmento", Alfa, Fixo("W")},
+        {15, 15, "sequencial_complementar", Num, Fixo("1")},
+        {16, 16, "uso_informacoes", Num, Fixo("1")},
+        {17, 96, "informacao_complementar_1", Alfa, Brancos(80)},
+        {97, 176, "informacao_complementar_2", Alfa, Brancos(80)},
+        {177, 178, "identificador_tributo", Alfa, Fixo("01")},
+        {179, 187, "lacre_conectividade_social", Num, De(arq, "numero_lacre_conect_social") | Primeiros(9) | Z(9)},
+        {188, 189, "digito_lacre", Num, De(arq, "digito_lacre_conect_social") | Primeiros(2) | Z(2)},
+        {190, 230, "uso_febraban", Alfa, Brancos(41)},
+        {231, 240, "ocorrencias", Alfa, Brancos(10)},
     };
 }
 
@@ -506,80 +518,86 @@ Registro SegmentoN(const Fontes& f, const QString& modalidade)
     const Linha& arq = f.arq;
     Registro r = InicioSegmento(f, QStringLiteral("N"))
                  + Registro{
-                     {15, 15, Fixo("0")},
-                     {16, 17, Fixo("00")},
-                     {18, 37, NossoNumeroEmpresa(arq)},
-                     {38, 57, Brancos(20)},
-                     {58, 87, Nome(arq, "nome_contribuinte", 30)},
-                     {88, 95, DataDe(f.pag, "data_pagamento")},
-                     {96, 110, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-                     {111, 116, De(arq, "codigo_receita_tributo") | Primeiros(6) | S(6)},
-                     {117, 118, De(arq, "tipo_contribuinte") | Primeiros(2) | Z(2)},
-                     {119, 132, Documento(arq, "id_contribuinte", 14)},
-                     {133, 134, De(f.lote, "modalidade_pagamento") | Primeiros(2) | S(2)},
+                     {15, 15, "tipo_movimento", Num, Fixo("0")},
+                     {16, 17, "instrucao_movimento", Num, Fixo("00")},
+                     {18, 37, "seu_numero", Alfa, NossoNumeroEmpresa(arq)},
+                     {38, 57, "nosso_numero", Alfa, Brancos(20)},
+                     {58, 87, "nome_contribuinte", Alfa, Nome(arq, "nome_contribuinte", 30)},
+                     {88, 95, "data_pagamento", Num, DataDe(f.pag, "data_pagamento")},
+                     {96, 110, "valor_pagamento", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                     // Numeric, but the code is filled with blanks on the right.
+                     {111, 116, "codigo_receita", Alfa, De(arq, "codigo_receita_tributo") | Primeiros(6) | S(6)},
+                     {117, 118, "tipo_inscricao_contribuinte", Num, De(arq, "tipo_contribuinte") | Primeiros(2) | Z(2)},
+                     {119, 132, "inscricao_contribuinte", Num, Documento(arq, "id_contribuinte", 14)},
+                     {133, 134, "codigo_tributo", Alfa, De(f.lote, "modalidade_pagamento") | Primeiros(2) | S(2)},
                  };
     const QString m = Codigo(modalidade);
     if (m == u"16") {  // DARF
         r = r + Registro{
-                {135, 142, De(arq, "exercicio") | Primeiros(8) | Z(8)},
-                {143, 159, De(arq, "numero_referencia_tributo") | Primeiros(17) | S(17)},
-                {160, 174, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-                {175, 189, EmCentavos(15, NumeroDe(arq, "MULTA"))},
-                {190, 204, EmCentavos(15, Soma(arq, "VALOR_MORA", "valor_outras_entidades"))},
-                {205, 212, De(arq, "data_vencimento_sem_formato")},
-                {213, 230, Brancos(18)},
+                {135, 142, "periodo_apuracao", Num, De(arq, "exercicio") | Primeiros(8) | Z(8)},
+                // Numeric, but the reference is filled with blanks on the right.
+                {143, 159, "numero_referencia", Alfa, De(arq, "numero_referencia_tributo") | Primeiros(17) | S(17)},
+                {160, 174, "valor_principal", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                {175, 189, "valor_multa", Num2, EmCentavos(15, NumeroDe(arq, "MULTA"))},
+                {190, 204, "valor_juros_encargos", Num2,
+                 EmCentavos(15, Soma(arq, "VALOR_MORA", "valor_outras_entidades"))},
+                {205, 212, "data_vencimento", Num, De(arq, "data_vencimento_sem_formato")},
+                {213, 230, "uso_febraban", Alfa, Brancos(18)},
             };
     } else if (m == u"17") {  // GPS
         r = r + Registro{
-                {135, 140, De(arq, "exercicio") | Primeiros(6) | Z(6)},
-                {141, 155, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-                {156, 170, EmCentavos(15, NumeroDe(arq, "valor_outras_entidades"))},
-                {171, 185, Zeros(15)},
-                {186, 230, Brancos(45)},
+                {135, 140, "competencia", Num, De(arq, "exercicio") | Primeiros(6) | Z(6)},
+                {141, 155, "valor_tributo", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                {156, 170, "valor_outras_entidades", Num2, EmCentavos(15, NumeroDe(arq, "valor_outras_entidades"))},
+                {171, 185, "atualizacao_monetaria", Num2, Zeros(15)},
+                {186, 230, "uso_febraban", Alfa, Brancos(45)},
             };
     } else if (m == u"18") {  // DARF Simples
         r = r + Registro{
-                {135, 142, De(arq, "exercicio") | Primeiros(8) | Z(8)},
-                {143, 157, EmCentavos(15, NumeroDe(arq, "valor_receita_bruta_acumulada"))},
-                {158, 164, Valor([&arq = arq] { return CentavosTexto(PercentualSimples(arq), 7); })},
-                {165, 179, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
-                {180, 194, EmCentavos(15, NumeroDe(arq, "MULTA"))},
-                {195, 209, EmCentavos(15, Soma(arq, "VALOR_MORA", "valor_outras_entidades"))},
-                {210, 230, Brancos(21)},
+                {135, 142, "periodo_apuracao", Num, De(arq, "exercicio") | Primeiros(8) | Z(8)},
+                {143, 157, "receita_bruta_acumulada", Num2,
+                 EmCentavos(15, NumeroDe(arq, "valor_receita_bruta_acumulada"))},
+                {158, 164, "percentual_receita_bruta", Num2,
+                 Valor([&arq = arq] { return CentavosTexto(PercentualSimples(arq), 7); })},
+                {165, 179, "valor_principal", Num2, EmCentavos(15, NumeroDe(arq, "VALOR_BRUTO"))},
+                {180, 194, "valor_multa", Num2, EmCentavos(15, NumeroDe(arq, "MULTA"))},
+                {195, 209, "valor_juros_encargos", Num2,
+                 EmCentavos(15, Soma(arq, "VALOR_MORA", "valor_outras_entidades"))},
+                {210, 230, "uso_febraban", Alfa, Brancos(21)},
             };
     } else {
         throw Error(QStringLiteral("Modalidade %1 não tem segmento N no CNAB 240!").arg(m));
     }
-    return r + Registro{{231, 240, Brancos(10)}};
+    return r + Registro{{231, 240, "ocorrencias", Alfa, Brancos(10)}};
 }
 
 Registro TrailerLote(const Fontes& f)
 {
     return {
-        {1, 3, De(f.par, "codigo_banco") | Z(3)},
-        {4, 7, De(f.lote, "numero_lote") | Z(4)},
-        {8, 8, Fixo("5")},
-        {9, 17, Brancos(9)},
-        {18, 23, Contador(6, f.registrosLote)},
-        {24, 41, Valor([&f = f] { return CentavosTexto(f.totalLote, 18); })},
-        {42, 59, Zeros(18)},
-        {60, 65, Fixo("000000")},
-        {66, 230, Brancos(165)},
-        {231, 240, Brancos(10)},
+        {1, 3, "codigo_banco", Num, De(f.par, "codigo_banco") | Z(3)},
+        {4, 7, "lote", Num, De(f.lote, "numero_lote") | Z(4)},
+        {8, 8, "tipo_registro", Num, Fixo("5")},
+        {9, 17, "uso_febraban_1", Alfa, Brancos(9)},
+        {18, 23, "quantidade_registros", Num, Contador(6, f.registrosLote)},
+        {24, 41, "somatoria_valores", Num2, Valor([&f = f] { return CentavosTexto(f.totalLote, 18); })},
+        {42, 59, "somatoria_quantidade_moedas", Num5, Zeros(18)},
+        {60, 65, "numero_aviso_debito", Num, Fixo("000000")},
+        {66, 230, "uso_febraban_2", Alfa, Brancos(165)},
+        {231, 240, "ocorrencias", Alfa, Brancos(10)},
     };
 }
 
 Registro TrailerArquivo(const Fontes& f)
 {
     return {
-        {1, 3, De(f.par, "codigo_banco") | Z(3)},
-        {4, 7, Fixo("9999")},
-        {8, 8, Fixo("9")},
-        {9, 17, Brancos(9)},
-        {18, 23, De(f.lote, "qtde_lotes") | Z(6)},
-        {24, 29, Inteiro([&f = f] { return f.registrosArquivo; }) | Z(6)},
-        {30, 35, Fixo("000000")},
-        {36, 240, Brancos(205)},
+        {1, 3, "codigo_banco", Num, De(f.par, "codigo_banco") | Z(3)},
+        {4, 7, "lote", Num, Fixo("9999")},
+        {8, 8, "tipo_registro", Num, Fixo("9")},
+        {9, 17, "uso_febraban_1", Alfa, Brancos(9)},
+        {18, 23, "quantidade_lotes", Num, De(f.lote, "qtde_lotes") | Z(6)},
+        {24, 29, "quantidade_registros", Num, Inteiro([&f = f] { return f.registrosArquivo; }) | Z(6)},
+        {30, 35, "quantidade_contas", Num, Fixo("000000")},
+        {36, 240, "uso_febraban_2", Alfa, Brancos(205)},
     };
 }
 
@@ -621,100 +639,33 @@ void GeradorCNAB240::Valida(Contexto& ctx)
         ctx.Log(mensagem);
 }
 
-void GeradorCNAB240::Escreve(Contexto& ctx)
+void GeradorCNAB240::EscreveItem(const cnab240::Fontes& f, Segmentos& segmentos) const
 {
     using cnab240::Detalhe;
-    TF_Enviar_Pagamento_Banco& form = ctx.form;
-    TGeradorRemessa& gerador = ctx.gerador;
-    const layout::LinhaQuery par(form.Q_Parametro), pag(form.Q_Pagamento), lote(form.Q_Lote),
-        arq(form.Q_Arquivo);
-    cnab240::Fontes f{par, pag, lote, arq, Clock::Now()};
-
-    // Every record counts in the file; headers and trailers also as control.
-    const auto conta = [&] {
-        gerador.QuantidadeRegistrosArquivo += 1;
-        f.registrosArquivo = gerador.QuantidadeRegistrosArquivo;
-    };
-    const auto controle = [&](const layout::Registro& r) {
-        conta();
-        gerador.QuantidadeRegistrosControle += 1;
-        layout::Grava(r, ArquivoRemessa);
-    };
-    const auto detalhe = [&](const layout::Registro& r) {
-        conta();
-        f.registrosLote += 1;
-        QuantidadeTitulos += 1;
-        layout::Grava(r, ArquivoRemessa);
-    };
-
-    form.Q_Lote.Close();
-    form.Q_Lote.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO"))
-        .SetValue(form.Q_Pagamento.FieldByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).Value());
-    form.Q_Lote.Open();
-    form.Q_Lote.First();
-    if (!form.Q_Lote.Eof())
-        controle(cnab240::HeaderArquivo(f));
-
-    while (!form.Q_Lote.Eof()) {
-        controle(cnab240::HeaderLote(f));
-        f.registrosLote += 1;
-
-        const QString modalidade = Codigo(lote.Texto(QStringLiteral("MODALIDADE_PAGAMENTO")));
-        form.Q_Arquivo.Close();
-        form.Q_Arquivo.SQLClear();
-        form.Q_Arquivo.SQLAdd(form.sSQLArquivo);
-        form.Q_Arquivo.SQLAdd(QStringLiteral("WHERE V.MODALIDADE_PAGAMENTO = :MODALIDADE_PAGAMENTO "));
-        form.Q_Arquivo.SQLAdd(QStringLiteral("  AND V.FINALIDADE_DOC = :FINALIDADE_DOC "));
-        for (const char* nome : {"SEQUENCIAL_PAGAMENTO", "DATA_PAGAMENTO"})
-            form.Q_Arquivo.ParamByName(QLatin1String(nome))
-                .SetValue(form.Q_Pagamento.FieldByName(QLatin1String(nome)).Value());
-        for (const char* nome : {"MODALIDADE_PAGAMENTO", "FINALIDADE_DOC"})
-            form.Q_Arquivo.ParamByName(QLatin1String(nome))
-                .SetValue(form.Q_Lote.FieldByName(QLatin1String(nome)).Value());
-        form.Q_Arquivo.Open();
-
-        for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
-            f.sequenciaLote += 1;
-            f.totalLote += Centavos(arq.Numero(QStringLiteral("VALOR_BRUTO")));
-            switch (cnab240::DetalheDaModalidade(modalidade)) {
-            case Detalhe::AB:
-                detalhe(cnab240::SegmentoA(f));
-                f.sequenciaLote += 1;
-                detalhe(cnab240::SegmentoB(f));
-                break;
-            case Detalhe::JJ52:
-                detalhe(cnab240::SegmentoJ(f));
-                f.sequenciaLote += 1;
-                detalhe(cnab240::SegmentoJ52(f));
-                break;
-            case Detalhe::OW:
-                detalhe(cnab240::SegmentoO(f));
-                if (StrToIntDef(Trim(arq.Texto(QStringLiteral("PAGAMENTO_FGTS"))), 0) == 1) {
-                    f.sequenciaLote += 1;
-                    detalhe(cnab240::SegmentoW(f));
-                }
-                break;
-            case Detalhe::N:
-                detalhe(cnab240::SegmentoN(f, modalidade));
-                break;
-            case Detalhe::Nenhum:
-                // Blocked by the validation pass; should it be reached, the item
-                // is counted as the layout counts it, with no segment.
-                conta();
-                f.registrosLote += 1;
-                QuantidadeTitulos += 1;
-                break;
-            }
-        }
-
-        controle(cnab240::TrailerLote(f));
-        f.sequenciaLote = 0;
-        f.registrosLote = 1;
-        f.totalLote = 0;
-        form.Q_Lote.Next();
+    const QString modalidade = Codigo(f.lote.Texto(QStringLiteral("MODALIDADE_PAGAMENTO")));
+    switch (cnab240::DetalheDaModalidade(modalidade)) {
+    case Detalhe::AB:
+        segmentos.Grava(cnab240::SegmentoA(f));
+        segmentos.Grava(cnab240::SegmentoB(f));
+        break;
+    case Detalhe::JJ52:
+        segmentos.Grava(cnab240::SegmentoJ(f));
+        segmentos.Grava(cnab240::SegmentoJ52(f));
+        break;
+    case Detalhe::OW:
+        segmentos.Grava(cnab240::SegmentoO(f));
+        if (StrToIntDef(Trim(f.arq.Texto(QStringLiteral("PAGAMENTO_FGTS"))), 0) == 1)
+            segmentos.Grava(cnab240::SegmentoW(f));
+        break;
+    case Detalhe::N:
+        segmentos.Grava(cnab240::SegmentoN(f, modalidade));
+        break;
+    case Detalhe::Nenhum:
+        // Blocked by the validation pass; should it be reached, the item is
+        // counted as the layout counts it, with no segment.
+        segmentos.SemSegmento();
+        break;
     }
-
-    controle(cnab240::TrailerArquivo(f));
 }
 
 }  // namespace kovra::remessa

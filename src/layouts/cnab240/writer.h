@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "layouts/family_cnab240.h"
 #include "layouts/layout.h"
 #include "remittance/remessa.h"
 
@@ -17,19 +18,8 @@ namespace kovra::remessa {
 
 namespace cnab240 {
 
-// What the records read at one moment of the writing: the current rows and the
-// lot and file counters.
-struct Fontes {
-    const layout::Linha& par;   // Q_Parametro: the paying account
-    const layout::Linha& pag;   // Q_Pagamento: the batch
-    const layout::Linha& lote;  // Q_Lote: the current lot
-    const layout::Linha& arq;   // Q_Arquivo: the current item
-    QDateTime agora;            // header date and time; "today" of the adjustments
-    int sequenciaLote = 0;      // number of the current detail segment in the lot
-    int registrosLote = 1;      // records of the lot, its header and trailer included
-    qint64 totalLote = 0;       // sum of the lot's VALOR_BRUTO, in cents
-    double registrosArquivo = 0;  // QuantidadeRegistrosArquivo so far
-};
+// The sources and counters of one moment of the writing (the family's).
+using Fontes = familia240::Fontes;
 
 // The detail segments written for an item of a modality.
 enum class Detalhe {
@@ -79,15 +69,22 @@ const Fontes& FontesVazias();
 
 }  // namespace cnab240
 
-// U_GeraPagamentoEletronicoCNAB240: plugs the layout into the remittance run.
-class GeradorCNAB240 final : public GeradorBanco {
+// U_GeraPagamentoEletronicoCNAB240: plugs the layout into the remittance run;
+// the family walks the lots, this layout gives its tables and segments.
+class GeradorCNAB240 final : public familia240::Gerador240 {
 public:
     QString Marcador() const override { return QStringLiteral("/*PRG #7863*/"); }
     double ValorTotalPagamento(Contexto&) const override { return 0; }
     bool ValidaCnpjCpf() const override { return false; }
     void Valida(Contexto& ctx) override;
-    void ZeraFiguras(TGeradorRemessa& gerador) const override { gerador.QuantidadeRegistrosArquivo = 0; }
-    void Escreve(Contexto& ctx) override;
+
+protected:
+    layout::Registro HeaderArquivo(const cnab240::Fontes& f) const override { return cnab240::HeaderArquivo(f); }
+    layout::Registro HeaderLote(const cnab240::Fontes& f) const override { return cnab240::HeaderLote(f); }
+    layout::Registro TrailerLote(const cnab240::Fontes& f) const override { return cnab240::TrailerLote(f); }
+    layout::Registro TrailerArquivo(const cnab240::Fontes& f) const override { return cnab240::TrailerArquivo(f); }
+    // A and B, J and J-52, O (and W for FGTS) or N, by the lot's modality.
+    void EscreveItem(const cnab240::Fontes& f, Segmentos& segmentos) const override;
 };
 
 }  // namespace kovra::remessa

@@ -15,6 +15,8 @@
 #include "kovrabank/layouts.h"
 #include "db/retorno_host.h"
 #include "db/simulador.h"
+#include "layouts/cnab240/module.h"
+#include "layouts/family_cnab240.h"
 #include "support/qt_printers.h"
 #include "support/remessa_fixture.h"
 
@@ -464,6 +466,26 @@ TEST_P(RetornoCnab240Test, MutatedReturnFilesNeverCrash)
 }
 
 INSTANTIATE_TEST_SUITE_P(Motores, RetornoCnab240Test, ::testing::ValuesIn(test::kMotores), test::NomeDoMotor);
+
+// --- the family's recognition ----------------------------------------------------------------
+
+// A line's type and letter are read before its record is known, so the family
+// refuses tables that put them elsewhere in some record.
+TEST(Familia240, ClassificacaoRecusaTipoOuSegmentoForaDoLugarComum)
+{
+    const std::vector<leiautes::DescricaoRegistro> registros = leiautes::cnab240::Registros();
+    EXPECT_NO_THROW(familia240::Classificacao::De(registros));
+    for (const char* campo : {"tipo_registro", "segmento"}) {
+        std::vector<leiautes::DescricaoRegistro> torto = registros;
+        for (leiautes::DescricaoRegistro& r : torto)
+            for (leiautes::DescricaoCampo& c : r.campos)
+                if (r.nome == "segmento O" && c.nome == campo) {
+                    c.inicio += 1;
+                    c.fim += 1;
+                }
+        EXPECT_THROW(familia240::Classificacao::De(torto), Error) << campo;
+    }
+}
 
 // --- the simulator's refusals ----------------------------------------------------------------
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
+#include <algorithm>
 
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
@@ -189,6 +191,56 @@ TEST(Cnab240Layout, CadaTabelaCobre1a240EOsValoresTemALarguraDoCampo)
             ADD_FAILURE() << nome.toStdString() << " " << d.inicio << "-" << d.fim << ": '"
                           << d.texto.toStdString() << "'";
         EXPECT_EQ(Monta(registro).size(), 240) << nome.toStdString();
+    }
+}
+
+// The numeric fields of a record whose text in `linha` is not all digits.
+QStringList NumericosSemDigitos(const leiautes::DescricaoRegistro& registro, const QString& linha)
+{
+    QStringList r;
+    for (const leiautes::DescricaoCampo& c : registro.campos) {
+        const QString texto = Pos(linha, c.inicio, c.fim);
+        if (c.numerico && (texto.isEmpty() || SomenteNumeros(texto) != texto))
+            r << c.nome + "='" + texto + "'";
+    }
+    return r;
+}
+
+// The table a line of a CNAB 240 file was written with, told by hand.
+QString TabelaDaLinha(const QString& l)
+{
+    const QString tipo = Pos(l, 8, 8);
+    const QString letra = Pos(l, 14, 14);
+    if (tipo != "3")
+        return QMap<QString, QString>{{"0", "header de arquivo"}, {"1", "header de lote"},
+                                      {"5", "trailer de lote"}, {"9", "trailer de arquivo"}}
+            .value(tipo);
+    if (letra == "J" && Pos(l, 18, 19) == "52")
+        return "segmento J-52";
+    if (letra == "N")
+        return QMap<QString, QString>{{"16", "segmento N (DARF)"}, {"17", "segmento N (GPS)"},
+                                      {"18", "segmento N (DARF Simples)"}}
+            .value(Pos(l, 133, 134));
+    return "segmento " + letra;
+}
+
+// A picture that says "9" where the writer puts blanks or letters shows here:
+// every table made with the typical item, and every line of the golden file.
+TEST(Cnab240Layout, CamposNumericosSoTemDigitos)
+{
+    Cena c;
+    for (const auto& [nome, registro] : cnab::Tabelas(c.f))
+        EXPECT_EQ(NumericosSemDigitos(Descreve(nome, registro), Monta(registro)), QStringList()) << nome.toStdString();
+
+    const auto tabelas = Descreve(cnab::Tabelas(cnab::FontesVazias()));
+    const QStringList golden =
+        test::LinhasDoArquivo(test::LeBytes(QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/golden.rem")));
+    ASSERT_FALSE(golden.isEmpty());
+    for (int i = 0; i < golden.size(); ++i) {
+        const QString nome = TabelaDaLinha(golden[i]);
+        const auto t = std::find_if(tabelas.begin(), tabelas.end(), [&](const auto& d) { return d.nome == nome; });
+        ASSERT_NE(t, tabelas.end()) << "linha " << i + 1;
+        EXPECT_EQ(NumericosSemDigitos(*t, golden[i]), QStringList()) << "linha " << i + 1 << " " << nome.toStdString();
     }
 }
 
