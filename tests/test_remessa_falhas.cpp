@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "db/hostdb.h"
 #include "db/remessa_host.h"
 #include "kovrabank/kovrabank.h"
 #include "platform/falhas.h"
@@ -271,6 +273,90 @@ TEST(RemessaProcessoMorto, EntreGravarERenomear)
 
     EXPECT_EQ(roda({}), 0);
     EXPECT_EQ(saida.entryList({"*.REM"}, QDir::Files), QStringList{"PG080500.REM"});
+}
+
+}  // namespace
+}  // namespace kovra
+
+namespace kovra {
+namespace {
+
+// Two workstations send at once on one database: a batch with an invalid item is
+// never sent, whatever the other run does to the shared validation log, and two
+// sent batches never share a file.
+TEST(RemessaConcorrente, DoisProcessosAoMesmoTempo)
+{
+    QJsonObject valido = QJsonDocument::fromJson(test::LeBytes(kLote)).object();
+    // The other batch: its own keys, and one item the bank cannot take.
+    QJsonObject invalido = valido;
+    QJsonObject pag = invalido.value(QStringLiteral("pagamento")).toObject();
+    pag.insert(QStringLiteral("sequencial_pagamento"), 502);
+    invalido.insert(QStringLiteral("pagamento"), pag);
+    QJsonArray itens = invalido.value(QStringLiteral("itens")).toArray();
+    for (int i = 0; i < itens.size(); ++i) {
+        QJsonObject o = itens[i].toObject();
+        for (const char* chave : {"sequencial_item_pagamento", "sequencial_titulo_pagar"})
+            if (o.contains(QLatin1String(chave)) && o.value(QLatin1String(chave)).toInt() != 0)
+                o.insert(QLatin1String(chave), o.value(QLatin1String(chave)).toInt() + 700);
+        if (i == 2)
+            o.insert(QStringLiteral("valor_bruto"), 0);
+        itens[i] = o;
+    }
+    invalido.insert(QStringLiteral("itens"), itens);
+
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE(rodada);
+        QTemporaryDir dir;
+        const auto grava = [&](const QString& nome, const QJsonObject& o) {
+            QFile f(dir.filePath(nome));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QJsonDocument(o).toJson());
+        };
+        grava(QStringLiteral("valido.json"), valido);
+        grava(QStringLiteral("invalido.json"), invalido);
+        const auto processo = [&](const QStringList& args) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            p->setProcessEnvironment(env);
+            p->setWorkingDirectory(dir.path());
+            p->start(QStringLiteral(KOVRA_HOST_FILE), args + QStringList{"--db", "db", "--hoje", "2024-05-08"});
+            return p;
+        };
+        auto init = processo({"init"});
+        ASSERT_TRUE(init->waitForFinished(120000));
+        ASSERT_EQ(init->exitCode(), 0) << init->readAllStandardError().toStdString();
+
+        auto a = processo({"remessa", "--banco", "cnab240", "--lote", "valido.json", "--saida", "out", "--json"});
+        auto b = processo({"remessa", "--banco", "cnab240", "--lote", "invalido.json", "--saida", "out", "--json"});
+        ASSERT_TRUE(a->waitForFinished(120000));
+        ASSERT_TRUE(b->waitForFinished(120000));
+        const std::string saidaA = (a->readAllStandardOutput() + a->readAllStandardError()).toStdString();
+        const std::string saidaB = (b->readAllStandardOutput() + b->readAllStandardError()).toStdString();
+        EXPECT_NE(b->exitCode(), 0) << saidaB;
+        SCOPED_TRACE(saidaA + "\n" + saidaB);
+
+        QSqlDatabase db = hostdb::OpenEmbedded(dir.filePath(QStringLiteral("db")), QStringLiteral("conferencia"));
+        QMap<int, QPair<QString, QString>> lotes;
+        {
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT SEQUENCIAL_PAGAMENTO, SITUACAO, NOME_ARQUIVO FROM KOVRA_FIN.PAGAMENTO_ELETRONICO")));
+            while (q.next())
+                lotes.insert(q.value(0).toInt(), {q.value(1).toString(), q.value(2).toString()});
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("conferencia"));
+
+        EXPECT_NE(lotes.value(502).first, QStringLiteral("E"));
+        if (a->exitCode() == 0) {
+            EXPECT_EQ(lotes.value(501).first, QStringLiteral("E"));
+            EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("out/") + lotes.value(501).second + ".REM")));
+        }
+        // Only the sent batch's file carries a bank name.
+        const QStringList rem = QDir(dir.filePath(QStringLiteral("out"))).entryList({"*.REM"}, QDir::Files);
+        EXPECT_EQ(rem.size(), a->exitCode() == 0 ? 1 : 0) << rem.join(',').toStdString();
+    }
 }
 
 }  // namespace

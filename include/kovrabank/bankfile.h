@@ -55,8 +55,9 @@ private:
 // kovra::Error when the system refuses.
 void SincronizaPasta(const QString& pasta);
 // Renames `de` to `para` unless `para` exists (a file, a folder or a link, even a
-// dangling one): never replaces anything. Raises kovra::Error naming both.
-void RenomeiaSemSubstituir(const QString& de, const QString& para);
+// dangling one): never replaces anything. False when the name is taken; raises
+// kovra::Error naming both for any other failure.
+bool RenomeiaSemSubstituir(const QString& de, const QString& para);
 // Whether anything is at `caminho`, a dangling symbolic link included.
 bool ExisteEntrada(const QString& caminho);
 

@@ -198,7 +198,7 @@ bool ExisteEntrada(const QString& caminho)
     return ::lstat(QFile::encodeName(caminho).constData(), &st) == 0;
 }
 
-void RenomeiaSemSubstituir(const QString& de, const QString& para)
+bool RenomeiaSemSubstituir(const QString& de, const QString& para)
 {
     const QByteArray origem = QFile::encodeName(de), destino = QFile::encodeName(para);
     const auto falha = [&](int erro) {
@@ -209,20 +209,25 @@ void RenomeiaSemSubstituir(const QString& de, const QString& para)
     // meanwhile included). Where the file system has no such rename, a hard link
     // fails on an existing name just as well.
     if (::renameat2(AT_FDCWD, origem.constData(), AT_FDCWD, destino.constData(), RENAME_NOREPLACE) == 0)
-        return;
+        return true;
+    if (errno == EEXIST)
+        return false;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         falha(errno);
     if (::link(origem.constData(), destino.constData()) == 0) {
         ::unlink(origem.constData());
-        return;
+        return true;
     }
+    if (errno == EEXIST)
+        return false;
     if (errno != EPERM && errno != EOPNOTSUPP)
         falha(errno);
     // No links either (some network shares): the name is checked just before.
     if (ExisteEntrada(para))
-        falha(EEXIST);
+        return false;
     if (::rename(origem.constData(), destino.constData()) != 0)
         falha(errno);
+    return true;
 }
 
 // --- LeitorTexto --------------------------------------------------------------

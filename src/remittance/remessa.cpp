@@ -417,7 +417,8 @@ QString afastaArquivo(const QString& caminho, const Error& erro)
     try {
         if (ExisteEntrada(afastado))
             QFile::remove(afastado);
-        RenomeiaSemSubstituir(caminho, afastado);
+        if (!RenomeiaSemSubstituir(caminho, afastado))
+            throw Error(QString(), QStringLiteral("o nome ") + afastado + QStringLiteral(" está em uso"));
         SincronizaPasta(QFileInfo(caminho).absolutePath());
         onde = QStringLiteral("O arquivo foi renomeado para ") + afastado + QStringLiteral(" e não deve ser enviado ao banco.");
     } catch (const Error& e) {
@@ -427,6 +428,22 @@ QString afastaArquivo(const QString& caminho, const Error& erro)
     return QStringLiteral("O arquivo ") + caminho +
            QStringLiteral(" foi gravado, mas o pagamento não pôde ser marcado como enviado: ") + erro.Message() +
            QLatin1Char('\n') + onde + QStringLiteral("\nTente gerá-lo novamente!");
+}
+
+QString nomeSemExtensao(const QString& caminho);
+
+// The file's name is taken: says so and asks for another. False when cancelled.
+bool outroNome(Contexto& ctx, TGeradorRemessa& gerador)
+{
+    ui::Current().Message(QStringLiteral("O arquivo ") + ctx.caminho +
+                              QStringLiteral(" já existe no diretório! Por favor, digite outro nome!"),
+                          ui::Icon::Warning);
+    gerador.SaveDialog.FileName = ctx.caminho;
+    if (!gerador.SaveDialog.Execute())
+        return false;
+    ctx.caminho = gerador.SaveDialog.FileName;
+    ctx.nomePuro = nomeSemExtensao(ctx.caminho);
+    return true;
 }
 
 // Asks before sending again a batch the database already knows as sent.
@@ -605,16 +622,9 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
 
     // 7. Never replace a file silently (nor follow a link left with its name): ask
     // for another name while it exists.
-    while (ExisteEntrada(caminhoMaiusculo(ctx.caminho))) {
-        ui::Current().Message(QStringLiteral("O arquivo ") + ctx.caminho +
-                                  QStringLiteral(" já existe no diretório! Por favor, digite outro nome!"),
-                              ui::Icon::Warning);
-        gerador.SaveDialog.FileName = ctx.caminho;
-        if (!gerador.SaveDialog.Execute())
+    while (ExisteEntrada(caminhoMaiusculo(ctx.caminho)))
+        if (!outroNome(ctx, gerador))
             throw Abort();
-        ctx.caminho = gerador.SaveDialog.FileName;
-        ctx.nomePuro = nomeSemExtensao(ctx.caminho);
-    }
 
     // 8. Create the file under a name of its own in the same folder (the file's
     // own name in upper case comes only when it is whole and checked).
@@ -668,7 +678,15 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
     if (falhas::Ativa("matar-antes-de-renomear"))
         std::_Exit(9);
     try {
-        RenomeiaSemSubstituir(temporario, ctx.caminho);
+        // Another run may have taken the name meanwhile: ask for another, as above.
+        while (!RenomeiaSemSubstituir(temporario, ctx.caminho)) {
+            if (!outroNome(ctx, gerador)) {
+                descarta(temporario);
+                throw Abort();
+            }
+            ctx.caminho = caminhoMaiusculo(ctx.caminho);
+            ctx.nomePuro = ctx.nomePuro.toUpper();
+        }
         SincronizaPasta(QFileInfo(ctx.caminho).absolutePath());
     } catch (const Error& e) {
         descarta(temporario);

@@ -108,8 +108,9 @@ TEST(ContratoDosLeiautes, RegistroCoerente)
             EXPECT_TRUE(QFileInfo::exists(QStringLiteral(KOVRA_SOURCE_DIR "/src/layouts/") + l.pasta));
             EXPECT_TRUE(QFileInfo::exists(Pasta(l) + QStringLiteral("/lote.json")));
             EXPECT_TRUE(QFileInfo::exists(Pasta(l) + QStringLiteral("/golden.rem")));
-            if (!l.loteDemo.isEmpty())
+            if (!l.loteDemo.isEmpty()) {
                 EXPECT_TRUE(QFileInfo::exists(QStringLiteral(KOVRA_DEMO_DIR "/") + l.loteDemo));
+            }
         } else {
             EXPECT_FALSE(l.TemRemessa() || l.TemRetorno());
         }

@@ -76,6 +76,8 @@ public:
     void Valida(Contexto& ctx) override;
     bool PropagaErroEscrita() const override { return true; }
     bool IncrementaSomenteContaDoLote() const override { return true; }
+    // The document's value has 10 digits (positions 195-204).
+    qint64 CentavosMaximos() const override { return 9999999999; }
 
 protected:
     layout::Registro Header(const pagfor::Fontes& f) const override { return pagfor::Header(f); }
