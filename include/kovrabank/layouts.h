@@ -40,7 +40,7 @@ enum class Situacao {
 struct Conferencia {
     enum class Estrutura {
         SoTamanho,   // record length only
-        Cnab240,     // file header (type 0), lot header (type 1), file trailer (type 9)
+        ComLotes,    // file header (type 0), lot header (type 1), file trailer (type 9)
         Sequencial,  // header "0" and trailer "9" with the line number in the last six positions
         PayTrl,      // last line "TRL" with the count of payment records at 4-18
     };

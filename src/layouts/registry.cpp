@@ -20,7 +20,7 @@ using Q = Conferencia::Quantidade;
 Conferencia Cnab240(bool trailerSemRegistro = false, const QString& itens = QStringLiteral("títulos"))
 {
     Conferencia c;
-    c.estrutura = E::Cnab240;
+    c.estrutura = E::ComLotes;
     c.tamanho = 240;
     c.trailerSemRegistro = trailerSemRegistro;
     c.quantidade = Q::ArquivoMenosControle;

@@ -157,7 +157,7 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
 
     // 2. Header: a failure ends the check.
     switch (c.estrutura) {
-    case Estrutura::Cnab240:
+    case Estrutura::ComLotes:
         if (!(igual(primeira, 1, 3, banco) && igual(primeira, 8, 1, 0))) {
             aviso(kHeaderArquivo);
             return;
@@ -185,7 +185,7 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
             ? kSemTrailler
             : QStringLiteral("Problemas com o registro Trailler(linha %1)! Tente gerá-lo novamente!").arg(n);
     switch (c.estrutura) {
-    case Estrutura::Cnab240:
+    case Estrutura::ComLotes:
         if (!igual(ultima, 8, 1, 9))
             aviso(trailler);
         break;

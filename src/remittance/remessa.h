@@ -64,7 +64,7 @@ public:
     // The largest amount, in cents, the layout's amount fields carry (default:
     // 15 digits).
     virtual qint64 CentavosMaximos() const { return 999999999999999; }
-    // Extension of the file name (".REM"; Santander ".TXT").
+    // Extension of the file name (".REM"; some banks ".TXT").
     virtual QString Extensao() const { return QStringLiteral(".REM"); }
     // Resets the figures the bank names besides QuantidadeTitulos and
     // ValorTotalGerado, when the file is created. (Every figure is already 0 from
