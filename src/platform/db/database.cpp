@@ -1,10 +1,7 @@
 #include "db_internal.h"
-#include "sql_lexer.h"
 #include "kovrabank/error.h"
 
 #include <QSqlDriver>
-#include <QSqlField>
-#include <dlfcn.h>
 #include <sqlite3.h>
 
 namespace kovra::db {
@@ -23,18 +20,6 @@ void* nativeHandle(const QSqlDatabase& db)
     const QVariant h = db.driver()->handle();
     if (!h.isValid() || !h.data()) return nullptr;
     return *static_cast<void* const*>(h.constData());
-}
-
-// libpq is loaded by Qt's PostgreSQL plug-in, not linked by us: look its
-// transaction status up in the already loaded library.
-int pgTransactionStatus(void* conn)
-{
-    using Fn = int (*)(const void*);
-    static Fn fn = [] {
-        void* lib = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
-        return lib ? reinterpret_cast<Fn>(dlsym(lib, "PQtransactionStatus")) : nullptr;
-    }();
-    return fn && conn ? fn(conn) : -1;
 }
 
 }  // namespace
@@ -72,27 +57,8 @@ void Exec(QSqlQuery& q, const QString& engineSql, const std::function<QVariant(c
     q.setForwardOnly(true);
     const QSqlDriver* driver = q.driver();
     if (driver && driver->dbmsType() == QSqlDriver::PostgreSQL) {
-        // Values go in as literals escaped by the driver: PostgreSQL prepares only
-        // DML, cannot type a parameter standing alone (":x IS NULL") and keeps a
-        // failed prepared statement until the aborted transaction ends.
-        QString sql;
-        for (const lex::Token& t : lex::Tokenise(engineSql)) {
-            if (t.kind != lex::Kind::Param) {
-                sql += t.text;
-                continue;
-            }
-            const QVariant original = valueOf(t.text.mid(1));
-            const QVariant v = BindForm(original);
-            QSqlField f(QString(), v.isValid() ? v.metaType() : QMetaType(QMetaType::QString));
-            f.setValue(v);
-            // A date goes in typed, so functions overloaded on text and dates
-            // (TO_CHAR) know which one is meant.
-            const bool isDate = !v.isNull() && (original.typeId() == QMetaType::QDate ||
-                                                original.typeId() == QMetaType::QDateTime);
-            sql += isDate ? QStringLiteral("CAST(%1 AS TIMESTAMP)").arg(driver->formatValue(f))
-                          : driver->formatValue(f);
-        }
-        if (!q.exec(sql)) RaiseDatabaseError(q.lastError(), sql);
+        // Qt's QPSQL only pretends to bind (see postgres.cpp).
+        ExecPostgres(q, engineSql, valueOf);
         return;
     }
     const ParsedSql parsed = ParseParameters(engineSql);
@@ -250,7 +216,7 @@ bool Database::InTransaction() const
         break;
     case Engine::PostgreSQL: {
         // PQTRANS_IDLE = 0, ACTIVE = 1, INTRANS = 2, INERROR = 3
-        const int status = pgTransactionStatus(nativeHandle(handle_));
+        const int status = detail::PgTransactionStatus(nativeHandle(handle_));
         if (status >= 0) return status == 2 || status == 3;
         break;
     }

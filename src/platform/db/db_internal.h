@@ -20,4 +20,12 @@ QVariant BindForm(const QVariant& v);
 void Exec(QSqlQuery& q, const QString& engineSql,
           const std::function<QVariant(const QString&)>& valueOf);
 
+// Exec on PostgreSQL: the values go to the server as parameters through libpq,
+// never into the SQL text; q then reads the result.
+void ExecPostgres(QSqlQuery& q, const QString& engineSql,
+                  const std::function<QVariant(const QString&)>& valueOf);
+
+// PQtransactionStatus of a libpq connection; -1 when libpq is not loaded.
+int PgTransactionStatus(void* conn);
+
 }  // namespace kovra::db::detail
