@@ -128,7 +128,7 @@ int TamanhoEsperadoLinha(int codigoBanco, const QString& leiaute, const QString&
 }
 
 void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador,
-                            const QString& caminho)
+                            const QString& caminho, const GeradorBanco* leiaute)
 {
     using Estrutura = leiautes::Conferencia::Estrutura;
     using Quantidade = leiautes::Conferencia::Quantidade;
@@ -143,7 +143,13 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
         if (esperado < 0)
             continue;
         if (linhas.at(i).size() != esperado) {
-            aviso(QStringLiteral("Arquivo com erro na linha %1 (Tamanho inválido).").arg(i + 1) +
+            const QString item = leiaute ? leiaute->ItemDaLinha(linhas.at(i)) : QString();
+            const QString qual = item.isEmpty() ? QString()
+                                                : QStringLiteral("\nItem %1: a linha tem %2 posições, esperadas %3.")
+                                                      .arg(item)
+                                                      .arg(linhas.at(i).size())
+                                                      .arg(esperado);
+            aviso(QStringLiteral("Arquivo com erro na linha %1 (Tamanho inválido).").arg(i + 1) + qual +
                   QStringLiteral("\n") + QStringLiteral("Tente gerá-lo novamente!"));
             break;
         }
@@ -659,7 +665,7 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
 
     // 10. Check what was written.
     ArquivoRemessa.Close();
-    VerificaArquivoRemessa(form, gerador, temporario);
+    VerificaArquivoRemessa(form, gerador, temporario, &banco);
     if (falhouEscrita && !ErroRemessa) {
         // The check found nothing, but the file is not what the bank unit meant to
         // write: it must not be marked as sent.

@@ -25,8 +25,10 @@ void GravaLogRemessa(const QString& mensagem, const QVariant& codigoFornecedor,
 // from form.Q_Pagamento). Shows its messages and sets ErroRemessa on any fault.
 // A position that cannot be read as a number (short or damaged line) counts as a
 // failed check and shows that check's message.
+// With the bank's generator, a line of the wrong length also names its item.
+class GeradorBanco;
 void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador,
-                            const QString& caminho);
+                            const QString& caminho, const GeradorBanco* leiaute = nullptr);
 
 // Expected length of one line in the final check: bank code, layout name
 // (LEIAUTE_PAGFOR) and the line itself (payment/trailer files measure by record
@@ -79,6 +81,9 @@ public:
     virtual bool LimpaLogAntes() const { return false; }
     // Writes every record through ArquivoRemessa.
     virtual void Escreve(Contexto& ctx) = 0;
+    // The item a written line belongs to, as the file names it ("D105"); empty
+    // for headers, trailers and complements. For the final check's messages.
+    virtual QString ItemDaLinha(const QString& linha) const { return {}; }
 };
 
 // Runs the whole remittance for the host's form with the bank's generator.

@@ -201,20 +201,32 @@ TEST_P(ContratoTest, LoteDoFixtureGeraOGoldenQuePassaNaVerificacaoFinal)
         EXPECT_EQ(Situacao().toString(), QStringLiteral("E")) << tela.Messages().join(QStringLiteral(" | ")).toStdString();
         ConfereGolden(test::LeBytes(caminho), Pasta(*l) + QStringLiteral("/golden.rem"));
 
-        // The same check on a copy whose last record lost its last position.
-        QByteArray danificado = test::LeBytes(caminho);
-        danificado.remove(danificado.size() - 3, 1);
+        // The same check on a copy whose first item record lost a position: the
+        // message names the line and the item.
+        const auto banco = l->gerador();
+        QStringList linhas = test::LinhasDoArquivo(test::LeBytes(caminho));
+        int alvo = 0;
+        while (alvo < linhas.size() && banco->ItemDaLinha(linhas[alvo]).isEmpty())
+            ++alvo;
+        ASSERT_LT(alvo, linhas.size()) << "nenhuma linha de item";
+        const QString item = banco->ItemDaLinha(linhas[alvo]);
+        linhas[alvo].chop(1);
         const QString copia = pasta.filePath(QStringLiteral("danificado.rem"));
         QFile f(copia);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(danificado);
+        f.write(ParaCp1252(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
         f.close();
         TF_Enviar_Pagamento_Banco form;
         hostdb::PreparaFormRemessa(form, l->sufixo, sequencial);
         tela.shown.clear();
-        remessa::VerificaArquivoRemessa(form, gerador, copia);
+        remessa::VerificaArquivoRemessa(form, gerador, copia, banco.get());
         EXPECT_TRUE(remessa::ErroRemessa);
-        EXPECT_TRUE(tela.Messages().join(QLatin1Char('\n')).contains(QStringLiteral("Tamanho inválido")));
+        EXPECT_TRUE(tela.Messages().value(0).startsWith(
+            QStringLiteral("Arquivo com erro na linha %1 (Tamanho inválido).\nItem %2: a linha tem %3 posições")
+                .arg(alvo + 1)
+                .arg(item)
+                .arg(l->tamanhoRegistro - 1)))
+            << tela.Messages().join(QStringLiteral(" | ")).toStdString();
     }
 }
 

@@ -1,5 +1,6 @@
 // U_GeraPagamentoEletronicoCNAB240: the generic FEBRABAN CNAB 240 payment file.
 #include "layouts/cnab240/writer.h"
+#include "layouts/cnab240/module.h"
 
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
@@ -630,6 +631,20 @@ const Fontes& FontesVazias()
 }  // namespace cnab240
 
 // --- the generator -------------------------------------------------------------------------
+
+QString GeradorCNAB240::ItemDaLinha(const QString& linha) const
+{
+    static const std::vector<leiautes::DescricaoRegistro> registros = leiautes::cnab240::Registros();
+    if (Copy(linha, 8, 1) != QLatin1String("3"))
+        return {};
+    try {
+        return layout::Le(layout::Posicao(registros, QStringLiteral("segmento ") + Copy(linha, 14, 1),
+                                          QStringLiteral("seu_numero")),
+                          linha);
+    } catch (const Error&) {
+        return {};  // a complement (B, J-52, W) or no segment at all
+    }
+}
 
 void GeradorCNAB240::Valida(Contexto& ctx)
 {

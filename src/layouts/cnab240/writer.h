@@ -77,6 +77,8 @@ public:
     double ValorTotalPagamento(Contexto&) const override { return 0; }
     bool ValidaCnpjCpf() const override { return false; }
     void Valida(Contexto& ctx) override;
+    // The own number ("seu_numero") of an item's first segment.
+    QString ItemDaLinha(const QString& linha) const override;
 
 protected:
     layout::Registro HeaderArquivo(const cnab240::Fontes& f) const override { return cnab240::HeaderArquivo(f); }

@@ -1,5 +1,6 @@
 // U_GeraPagamentoEletronicoBradesco: Bradesco's PagFor payment file.
 #include "layouts/pagfor/writer.h"
+#include "layouts/pagfor/module.h"
 
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
@@ -510,6 +511,13 @@ double GeradorBradesco::ValorTotalPagamento(Contexto& ctx) const
         throw Abort();
     }
     return arq.FieldByName(QStringLiteral("valor_total")).AsFloat();
+}
+
+QString GeradorBradesco::ItemDaLinha(const QString& linha) const
+{
+    static const leiautes::CampoLido numero = layout::Posicao(
+        leiautes::pagfor::Registros(), pagfor::TransacaoComum(), QStringLiteral("numero_pagamento"));
+    return Copy(linha, 1, 1) == QLatin1String("1") ? layout::Le(numero, linha) : QString();
 }
 
 void GeradorBradesco::Valida(Contexto& ctx)

@@ -76,6 +76,8 @@ public:
     void Valida(Contexto& ctx) override;
     bool PropagaErroEscrita() const override { return true; }
     bool IncrementaSomenteContaDoLote() const override { return true; }
+    // "numero_pagamento" of a transaction record.
+    QString ItemDaLinha(const QString& linha) const override;
     // The document's value has 10 digits (positions 195-204).
     qint64 CentavosMaximos() const override { return 9999999999; }
 
