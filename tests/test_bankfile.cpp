@@ -120,7 +120,13 @@ TEST(LeitorTexto, LineEnds)
         {"cr cr lf", "A\r\r\nB", {u"A"_qs, u""_qs, u"B"_qs}},
         {"empty file", "", {}},
         {"only a line end", "\r\n", {u""_qs}},
-        {"ctrl-z ends the file", "A\r\nB\r\n\x1A", {u"A"_qs, u"B"_qs}},
+        // Ctrl-Z used to end the file wherever it was, hiding the rest: it is data
+        // now, but for the one DOS end-of-file mark after the last line end.
+        {"ctrl-z after the last line end", "A\r\nB\r\n\x1A", {u"A"_qs, u"B"_qs}},
+        {"ctrl-z inside a line is data", "A\x1A\r\nB\r\n", {u"A\x1A"_qs, u"B"_qs}},
+        {"ctrl-z does not hide what follows", "A\r\n\x1A\r\nB\r\n", {u"A"_qs, u"\x1A"_qs, u"B"_qs}},
+        {"ctrl-z ending a line is data", "A\r\nB\x1A", {u"A"_qs, u"B\x1A"_qs}},
+        {"only one ctrl-z is a mark", "A\r\n\x1A\x1A", {u"A"_qs, u"\x1A\x1A"_qs}},
         {"cp1252", "S\xC3O PAULO \x80\r\n", {u"SÃO PAULO €"_qs}},
     };
     QTemporaryDir dir;

@@ -113,13 +113,17 @@ Classificacao Classificacao::De(const std::vector<DescricaoRegistro>& registros)
     c.segmento = layout::Posicao(registros, j52, QStringLiteral("segmento"));
     c.movimentoJ52 = layout::Posicao(registros, j52, QStringLiteral("tipo_movimento"));
     c.registroOpcional = layout::Posicao(registros, j52, QStringLiteral("registro_opcional"));
+    const QString arquivo = QStringLiteral("header de arquivo");
+    c.codigoBanco = layout::Posicao(registros, arquivo, QStringLiteral("codigo_banco"));
+    c.remessaRetorno = layout::Posicao(registros, arquivo, QStringLiteral("remessa_retorno"));
 
     // A line's kind is read before its record is known.
     for (const DescricaoRegistro& r : registros) {
         for (const leiautes::DescricaoCampo& campo : r.campos) {
-            const CampoLido* comum = campo.nome == c.tipoRegistro.campo ? &c.tipoRegistro
-                                     : campo.nome == c.segmento.campo   ? &c.segmento
-                                                                        : nullptr;
+            const CampoLido* comum = campo.nome == c.tipoRegistro.campo  ? &c.tipoRegistro
+                                     : campo.nome == c.segmento.campo    ? &c.segmento
+                                     : campo.nome == c.codigoBanco.campo ? &c.codigoBanco
+                                                                         : nullptr;
             if (comum && (campo.inicio != comum->inicio || campo.fim - campo.inicio + 1 != comum->tamanho))
                 throw Error(QStringLiteral("O campo \"%1\" do registro \"%2\" não está nas posições dos demais.")
                                 .arg(campo.nome, r.nome));
@@ -135,7 +139,7 @@ bool Classificacao::ComplementoJ52(const QString& linha) const
 
 std::vector<CampoLido> Classificacao::Campos() const
 {
-    return {tipoRegistro, formaLancamento, segmento, movimentoJ52, registroOpcional};
+    return {tipoRegistro, formaLancamento, segmento, movimentoJ52, registroOpcional, codigoBanco, remessaRetorno};
 }
 
 QStringList Ocorrencias(const CampoLido& campo, const QString& linha)
@@ -144,6 +148,56 @@ QStringList Ocorrencias(const CampoLido& campo, const QString& linha)
     for (int i = 0; i + 2 <= campo.tamanho; i += 2)
         codigos << Trim(Copy(linha, campo.inicio + i, 2));
     return codigos;
+}
+
+void Leitor240::ConfereCabecalho(const QString& header)
+{
+    banco_.reset();
+    const QString tipo = c_.TipoRegistro(header);
+    const QString indicador = layout::Le(c_.remessaRetorno, header);
+    const QString banco = Copy(header, c_.codigoBanco.inicio, c_.codigoBanco.tamanho);
+    bool numerico = !banco.isEmpty();
+    for (QChar c : banco)
+        numerico = numerico && c >= u'0' && c <= u'9';
+    if (tipo != QLatin1String("0") || !numerico)
+        throw retorno::RetornoRecusado(
+            QStringLiteral("O arquivo não é um retorno %1: a linha 1 não é um header de arquivo.").arg(NomeLeiaute()));
+    if (indicador == QLatin1String("1"))
+        throw retorno::RetornoRecusado(
+            QStringLiteral("Atenção! Não pode ser processado no Retorno um arquivo de Remessa!"));
+    if (indicador != QLatin1String("2"))
+        throw retorno::RetornoRecusado(
+            QStringLiteral("O arquivo não é um retorno %1: o header não o marca como retorno (posição %2 = \"%3\").")
+                .arg(NomeLeiaute())
+                .arg(c_.remessaRetorno.inicio)
+                .arg(indicador));
+    banco_ = banco.toInt();
+}
+
+void Leitor240::ConfereLinha(const QString& linha, bool primeira, bool ultima) const
+{
+    const QString tipo = c_.TipoRegistro(linha);
+    const auto fora = [&](const QString& esperado) {
+        return retorno::CampoInvalido(c_.tipoRegistro.campo,
+                                      QStringLiteral("registro do tipo \"%1\" onde se espera %2.").arg(tipo, esperado));
+    };
+    if (primeira) {
+        if (tipo != QLatin1String("0"))
+            throw fora(QStringLiteral("o header do arquivo (0)"));
+    } else if (ultima) {
+        if (tipo != QLatin1String("9"))
+            throw fora(QStringLiteral("o trailer do arquivo (9): o arquivo está incompleto"));
+    } else if (tipo != QLatin1String("1") && tipo != QLatin1String("3") && tipo != QLatin1String("5")) {
+        throw fora(QStringLiteral("um registro de lote (1, 3 ou 5)"));
+    }
+    const QString banco = Copy(linha, c_.codigoBanco.inicio, c_.codigoBanco.tamanho);
+    if (banco_ && banco != QStringLiteral("%1").arg(*banco_, c_.codigoBanco.tamanho, 10, QLatin1Char('0')))
+        throw retorno::CampoInvalido(c_.codigoBanco.campo,
+                                     QStringLiteral("banco \"%1\", e o header é do banco %2.")
+                                         .arg(banco)
+                                         .arg(*banco_, c_.codigoBanco.tamanho, 10, QLatin1Char('0')));
+    if (Detalhe(linha))
+        ConfereDetalhe(linha);
 }
 
 void Leitor240::Observa(const QString& linha)

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,8 @@ struct Classificacao {
     leiautes::CampoLido segmento;          // "segmento J-52" / segmento
     leiautes::CampoLido movimentoJ52;      // "segmento J-52" / tipo_movimento: blank
     leiautes::CampoLido registroOpcional;  // "segmento J-52" / registro_opcional: "52"
+    leiautes::CampoLido codigoBanco;       // "header de arquivo" / codigo_banco: in every record
+    leiautes::CampoLido remessaRetorno;    // "header de arquivo" / remessa_retorno: "1" sent, "2" returned
 
     // Raises kovra::Error when a field is missing or the shared ones move.
     static Classificacao De(const std::vector<leiautes::DescricaoRegistro>& registros);
@@ -122,6 +125,13 @@ QStringList Ocorrencias(const leiautes::CampoLido& campo, const QString& linha);
 class Leitor240 : public retorno::LeitorRetorno {
 public:
     explicit Leitor240(Classificacao classificacao) : c_(std::move(classificacao)) {}
+    int TamanhoRegistro() const override { return 240; }
+    // A file header (type 0) marked as a return ("2"), of a bank code in digits.
+    void ConfereCabecalho(const QString& header) override;
+    // Header first, trailer (9) last, lot records (1, 3, 5) between them, every
+    // one of the header's bank; the details the layout reads by ConfereDetalhe.
+    void ConfereLinha(const QString& linha, bool primeira, bool ultima) const override;
+    std::optional<int> BancoDoArquivo() const override { return banco_; }
     void Observa(const QString& linha) override;
     bool Detalhe(const QString& linha) const override;
     retorno::Desfecho Resultado(const retorno::Registro& r) const override;
@@ -132,6 +142,9 @@ protected:
     // Whether a J line is the J-52 complement. Layouts that mark it otherwise
     // override this.
     virtual bool ComplementoJ52(const QString& linha) const { return c_.ComplementoJ52(linha); }
+    // The amounts and dates of a detail record the layout reads (raises
+    // retorno::CampoInvalido).
+    virtual void ConfereDetalhe(const QString& linha) const = 0;
 
     const Classificacao& Classifica() const { return c_; }
     // Form of payment of the current lot, as its header wrote it.
@@ -140,6 +153,7 @@ protected:
 private:
     Classificacao c_;
     QString formaPagamento_;
+    std::optional<int> banco_;
 };
 
 // The row the CNAB 240 readers give: "00" paid, "BD" scheduled, anything else

@@ -35,6 +35,28 @@ void LeitorRegistroUnico::DefineModo(TF_Processar_Retorno& form, const QStringLi
     retorno::LeitorRetorno::DefineModo(form, linhas);
 }
 
+void LeitorRegistroUnico::ConfereCabecalho(const QString& header)
+{
+    if (layout::Le(tipoRegistro_, header) != u"0")
+        throw retorno::RetornoRecusado(
+            QStringLiteral("O arquivo não é um retorno %1: a linha 1 não é um header de arquivo.").arg(NomeLeiaute()));
+}
+
+void LeitorRegistroUnico::ConfereLinha(const QString& linha, bool primeira, bool ultima) const
+{
+    const QString tipo = Copy(linha, tipoRegistro_.inicio, tipoRegistro_.tamanho);
+    const QString esperado = primeira ? QStringLiteral("0") : ultima ? QStringLiteral("9") : QStringLiteral("1");
+    if (tipo != esperado)
+        throw retorno::CampoInvalido(
+            tipoRegistro_.campo,
+            QStringLiteral("registro do tipo \"%1\" onde se espera %2.")
+                .arg(tipo, primeira ? QStringLiteral("o header do arquivo (0)")
+                           : ultima ? QStringLiteral("o trailer do arquivo (9): o arquivo está incompleto")
+                                    : QStringLiteral("um registro de item (1)")));
+    if (!primeira && !ultima)
+        ConfereItem(linha);
+}
+
 void LeitorRegistroUnico::Observa(const QString& /*linha*/)
 {
     ++linha_;

@@ -8,6 +8,9 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <utility>
+
+#include "kovrabank/layouts.h"
 
 #include "layouts/layout.h"
 #include "remittance/remessa.h"
@@ -50,12 +53,27 @@ protected:
 // line after it is an item (the run stops before the trailer).
 class LeitorRegistroUnico : public retorno::LeitorRetorno {
 public:
+    // `tipoRegistro`: where every record says its kind (0 header, 1 item, 9
+    // trailer); `tamanho`: the length of every record.
+    LeitorRegistroUnico(leiautes::CampoLido tipoRegistro, int tamanho)
+        : tipoRegistro_(std::move(tipoRegistro)), tamanho_(tamanho)
+    {
+    }
+    int TamanhoRegistro() const override { return tamanho_; }
+    // A header record first. A layout whose header says more (a remittance
+    // mark) checks that too.
+    void ConfereCabecalho(const QString& header) override;
+    // Header first, trailer last, items between them, each checked by
+    // ConfereItem.
+    void ConfereLinha(const QString& linha, bool primeira, bool ultima) const override;
     // Confirms payments, as the default reader does, from the first line on.
     void DefineModo(TF_Processar_Retorno& form, const QStringList& linhas) override;
     void Observa(const QString& linha) override;
     bool Detalhe(const QString& linha) const override;
 
 protected:
+    // The amounts and dates of an item record (raises retorno::CampoInvalido).
+    virtual void ConfereItem(const QString& linha) const = 0;
     // A reader that decides its own mode starts its count here.
     void ReiniciaLinhas() { linha_ = 0; }
     // The place of the line last observed among the items (1 = first after the
@@ -63,6 +81,8 @@ protected:
     int IndiceDoItem() const { return linha_ - 1; }
 
 private:
+    leiautes::CampoLido tipoRegistro_;
+    int tamanho_;
     int linha_ = 0;  // lines observed, the header being 1
 };
 

@@ -1,12 +1,14 @@
 // The return run shared by every bank reader.
 #include "retorno.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include "kovrabank/bankfile.h"
 #include "kovrabank/db.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
+#include "kovrabank/ui.h"
 
 namespace kovra::retorno {
 
@@ -84,8 +86,17 @@ QStringList LeArquivo(const QString& caminho)
 struct Linha {
     QList<QPair<QString, QVariant>> colunas;
     void Add(const QString& coluna, const QVariant& valor) { colunas.append({coluna, valor}); }
+    // Whether two records of one item say the same (their row numbers aside).
+    bool MesmoDesfecho(const Linha& outra) const
+    {
+        if (colunas.size() != outra.colunas.size())
+            return false;
+        for (qsizetype i = 0; i < colunas.size(); ++i)
+            if (colunas[i].first != QLatin1String("ID") && colunas[i] != outra.colunas[i])
+                return false;
+        return true;
+    }
 };
-
 Linha MontaLinha(qint64 id, const Registro& r, const QString& numeroPagamento, const Item& item,
                  const Desfecho& desfecho)
 {
@@ -125,7 +136,93 @@ Linha MontaLinha(qint64 id, const Registro& r, const QString& numeroPagamento, c
     return l;
 }
 
+// The whole file is checked before anything is listed: a grid half made of
+// records the file itself shows to be damaged would mark items wrongly.
+void ConfereArquivo(LeitorRetorno& leitor, const QStringList& linhas)
+{
+    const QString nome = leitor.NomeLeiaute();
+    const int tamanho = leitor.TamanhoRegistro();
+    if (linhas.isEmpty())
+        throw RetornoRecusado(QStringLiteral("O arquivo de retorno está vazio: nenhum item foi listado."));
+    if (linhas.first().size() != tamanho)
+        throw RetornoRecusado(QStringLiteral("O arquivo não é um retorno %1: a linha 1 tem %2 posições, não %3.")
+                                  .arg(nome)
+                                  .arg(linhas.first().size())
+                                  .arg(tamanho));
+    leitor.ConfereCabecalho(linhas.first());
+    if (linhas.size() < 2)
+        throw RetornoRecusado(QStringLiteral("O arquivo de retorno %1 termina no header: falta o trailer do arquivo.")
+                                  .arg(nome));
+
+    const auto recusa = [](int numero, const QString& texto) {
+        return RetornoRecusado(
+            QStringLiteral("Arquivo de retorno recusado: linha %1, %2 Nenhum item foi listado.").arg(numero).arg(texto));
+    };
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        const QString& linha = linhas[i];
+        const int numero = int(i) + 1;
+        if (linha.size() != tamanho)
+            throw recusa(numero, QStringLiteral("o registro tem %1 posições; o leiaute %2 tem %3 (linha cortada, "
+                                                "emendada ou com caracteres a mais).")
+                                     .arg(linha.size())
+                                     .arg(nome)
+                                     .arg(tamanho));
+        for (qsizetype c = 0; c < linha.size(); ++c)
+            if (linha[c].unicode() < 0x20 || linha[c].unicode() == 0x7F)
+                throw recusa(numero, QStringLiteral("posição %1: caractere de controle (código %2) dentro do registro.")
+                                         .arg(c + 1)
+                                         .arg(linha[c].unicode()));
+        try {
+            leitor.ConfereLinha(linha, i == 0, i == linhas.size() - 1);
+        } catch (const CampoInvalido& e) {
+            throw recusa(numero, e.Message());
+        }
+    }
+}
+
+QString Lista(const QList<int>& numeros)
+{
+    QStringList t;
+    for (int n : numeros)
+        t << QString::number(n);
+    if (t.size() == 1)
+        return t.first();
+    const QString ultimo = t.takeLast();
+    return t.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+}
+
+// A record the run read and looked up, kept until the whole file is read.
+struct Lido {
+    QString chave;  // one item, whatever the record's number looks like
+    QString identificacao;
+    QList<int> linhas;
+    Linha valores;
+    bool divergente = false;
+};
+
 }  // namespace
+
+// --- checks of a line's fields -------------------------------------------------------
+
+void ConfereNumero(const leiautes::CampoLido& campo, const QString& linha)
+{
+    const QString t = Copy(linha, campo.inicio, campo.tamanho);
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            throw CampoInvalido(campo.campo, QStringLiteral("\"%1\" não é um número.").arg(t));
+}
+
+void ConfereData(const leiautes::CampoLido& campo, const QString& linha, const QString& formato)
+{
+    const QString t = Copy(linha, campo.inicio, campo.tamanho);
+    if (Trim(t).isEmpty() || t == QString(t.size(), u'0'))
+        return;
+    bool digitos = true;
+    for (QChar c : t)
+        digitos = digitos && c >= u'0' && c <= u'9';
+    if (!digitos || !QDate::fromString(t, formato).isValid())
+        throw CampoInvalido(campo.campo, QStringLiteral("\"%1\" não é uma data.").arg(t));
+}
 
 // --- conversions ---------------------------------------------------------------
 
@@ -162,31 +259,81 @@ void LeitorRetorno::DefineModo(TF_Processar_Retorno& form, const QStringList& /*
     form.Label8.Caption = QStringLiteral("Confirmação de Pagamentos");
 }
 
+namespace {
+
+// The part of the lookup that keeps to batches sent to the file's bank.
+QString LoteEnviado(const LeitorRetorno& leitor)
+{
+    QString sql = QStringLiteral("  join kovra_fin.pagamento_eletronico p on p.sequencial_pagamento = i.sequencial_pagamento ");
+    if (leitor.BancoDoArquivo())
+        sql += QStringLiteral("  join kovra_fin.conta_corrente c on c.sequencial_conta_corrente = p.sequencial_conta_corrente ");
+    return sql;
+}
+
+QString CondicaoLote(const LeitorRetorno& leitor)
+{
+    QString sql = QStringLiteral("   and p.situacao = 'E' ");
+    if (leitor.BancoDoArquivo())
+        sql += QStringLiteral("   and c.codigo_banco = :banco ");
+    return sql;
+}
+
+}  // namespace
+
 QString LeitorRetorno::SqlLocalizaItem() const
 {
     return QStringLiteral("Select ") + Marcador() +
-           QStringLiteral(" rownum, sequencial_titulo_pagar, id_titulo_pagar_modalidade from "
-                          "kovra_fin.item_pagamento_eletronico ") +
-           QStringLiteral(" where sequencial_item_pagamento = :sequencial ") +
-           QStringLiteral("   and (retorno <> 'O' or retorno is null) ");
+           QStringLiteral(" i.sequencial_titulo_pagar, i.id_titulo_pagar_modalidade, i.retorno "
+                          "  from kovra_fin.item_pagamento_eletronico i ") +
+           LoteEnviado(*this) + QStringLiteral(" where i.sequencial_item_pagamento = :sequencial ") +
+           CondicaoLote(*this);
 }
 
-std::optional<Item> LeitorRetorno::Localiza(TF_Processar_Retorno& /*form*/, qint64 sequencial)
+QString LeitorRetorno::SqlLocalizaTransferencia() const
 {
+    return QStringLiteral("Select ") + Marcador() +
+           QStringLiteral(" i.id_item_pagamento_transf, i.retorno "
+                          "  from kovra_fin.item_pagamento_transferencia i ") +
+           LoteEnviado(*this) + QStringLiteral(" where i.id_item_pagamento_transf = :sequencial ") +
+           CondicaoLote(*this);
+}
+
+Busca LeitorRetorno::Localiza(TF_Processar_Retorno& /*form*/, const Registro& r, qint64 sequencial)
+{
+    const bool transferencia = r.tipo == QLatin1String("T");
     db::Query q;
-    q.SQLAdd(SqlLocalizaItem());
+    q.SQLAdd(transferencia ? SqlLocalizaTransferencia() : SqlLocalizaItem());
     q.ParamByName(QStringLiteral("sequencial")).SetAsInteger(sequencial);
+    if (const std::optional<int> banco = BancoDoArquivo())
+        q.ParamByName(QStringLiteral("banco")).SetAsInteger(*banco);
     q.Open();
+    Busca b;
     if (q.IsEmpty())
-        return std::nullopt;
-    Item item;
-    item.sequencialTituloPagar = q.FieldByName(QStringLiteral("sequencial_titulo_pagar")).Value();
-    if (auto id = q.FindField(QStringLiteral("id_titulo_pagar_modalidade")))
-        item.idTituloPagarModalidade = id->Value();
-    return item;
+        return b;
+    b.estado = Trim(q.FieldByName(QStringLiteral("retorno")).AsString()) == QLatin1String("O") ? Busca::Confirmado
+                                                                                               : Busca::Aberto;
+    if (transferencia) {
+        // A transfer pays no title.
+        b.item.idTituloPagarModalidade = 0;
+    } else {
+        b.item.sequencialTituloPagar = q.FieldByName(QStringLiteral("sequencial_titulo_pagar")).Value();
+        b.item.idTituloPagarModalidade = q.FieldByName(QStringLiteral("id_titulo_pagar_modalidade")).Value();
+    }
+    return b;
 }
 
 // --- the run -----------------------------------------------------------------------
+
+namespace {
+
+void Recusa(TF_Processar_Retorno& form, const QString& texto)
+{
+    EsvaziaGrade(form.Q_Retorno);
+    ui::Current().Message(texto, ui::Icon::Warning);
+    throw Abort();
+}
+
+}  // namespace
 
 void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
 {
@@ -202,51 +349,103 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
     if (form.Window)
         form.Window->update();
 
-    leitor.DefineModo(form, linhas);
+    std::vector<Lido> lidos;
+    QHash<QString, qsizetype> porChave;
+    QStringList avisos;
+    try {
+        ConfereArquivo(leitor, linhas);
+        leitor.DefineModo(form, linhas);
 
-    // Header and trailer lines are not details: at most N - 2 details are examined.
-    const int limite = n - 2;
-    int examinados = 0;
-    int id = 0;
-    for (const QString& linha : linhas) {
-        if (examinados >= limite)
-            break;
-        leitor.Observa(linha);
-        if (!leitor.Detalhe(linha))
-            continue;
-        ++examinados;
+        // The last line is the trailer, checked above.
+        for (int i = 0; i < n - 1; ++i) {
+            const QString& linha = linhas[i];
+            const int numero = i + 1;
+            leitor.Observa(linha);
+            if (!leitor.Detalhe(linha))
+                continue;
 
-        const Registro r = leitor.Le(linha);
-        const QString numeroPagamento = SomenteNumeros(r.nossoNumero);
-        bool numero = false;
-        const qint64 sequencial = StrToIntDef(numeroPagamento, 0, &numero);
-        if (!numero || !leitor.ItemDaTabela(r))
-            continue;
+            const Registro r = leitor.Le(linha);
+            const QString identificacao = r.identificacao.isEmpty() ? Trim(r.nossoNumero) : r.identificacao;
+            const QString numeroPagamento = SomenteNumeros(r.nossoNumero);
+            bool numerico = false;
+            const qint64 sequencial = StrToIntDef(numeroPagamento, 0, &numerico);
+            if (!numerico || sequencial <= 0 || !leitor.ItemDaTabela(r)) {
+                avisos << QStringLiteral("Linha %1: o número de pagamento \"%2\" não identifica um item.")
+                              .arg(numero)
+                              .arg(identificacao);
+                continue;
+            }
 
-        std::optional<Item> item;
-        try {
-            item = leitor.Localiza(form, sequencial);
-        } catch (const DatabaseError&) {
-            continue;  // the record is skipped, as an unknown item is
+            const Busca busca = leitor.Localiza(form, r, sequencial);
+            if (busca.estado == Busca::ForaDoLote) {
+                const std::optional<int> banco = leitor.BancoDoArquivo();
+                avisos << QStringLiteral("Linha %1: o item %2 não pertence a um lote enviado%3.")
+                              .arg(numero)
+                              .arg(identificacao)
+                              .arg(banco ? QStringLiteral(" ao banco %1").arg(*banco, 3, 10, QLatin1Char('0'))
+                                         : QString());
+                continue;
+            }
+            if (busca.estado == Busca::Confirmado) {
+                avisos << QStringLiteral("Linha %1: o item %2 já foi confirmado em um retorno anterior.")
+                              .arg(numero)
+                              .arg(identificacao);
+                continue;
+            }
+
+            Linha valores = MontaLinha(0, r, numeroPagamento, busca.item, leitor.Resultado(r));
+            const QString chave = (r.tipo == QLatin1String("T") ? QStringLiteral("T") : QStringLiteral("D")) +
+                                  QString::number(sequencial);
+            const auto repetido = porChave.constFind(chave);
+            if (repetido != porChave.constEnd()) {
+                Lido& primeiro = lidos[size_t(*repetido)];
+                primeiro.linhas << numero;
+                primeiro.divergente = primeiro.divergente || !primeiro.valores.MesmoDesfecho(valores);
+                continue;
+            }
+            // The row number: the layout's own, else its place among the rows.
+            valores.colunas[0].second = r.id ? *r.id : qint64(lidos.size() + 1);
+            porChave.insert(chave, qsizetype(lidos.size()));
+            lidos.push_back({chave, identificacao, {numero}, std::move(valores), false});
         }
-        if (!item)
-            continue;
+    } catch (const RetornoRecusado& e) {
+        Recusa(form, e.Message());
+    }
 
-        const Linha valores = MontaLinha(r.id.value_or(id + 1), r, numeroPagamento, *item, leitor.Resultado(r));
-        grade.Append();
-        try {
-            for (const auto& [coluna, valor] : valores.colunas)
+    // An item twice in one file is listed once; two records that disagree on it
+    // leave it out, as neither can be trusted over the other.
+    for (const Lido& l : lidos) {
+        if (l.linhas.size() < 2)
+            continue;
+        avisos << (l.divergente ? QStringLiteral("O item %1 aparece nas linhas %2 com resultados diferentes: não "
+                                                 "foi listado.")
+                                : QStringLiteral("O item %1 aparece nas linhas %2: listado uma vez."))
+                      .arg(l.identificacao, Lista(l.linhas));
+    }
+
+    try {
+        for (const Lido& l : lidos) {
+            if (l.divergente)
+                continue;
+            grade.Append();
+            for (const auto& [coluna, valor] : l.valores.colunas)
                 Grava(grade, coluna, valor);
             grade.Post();
-        } catch (...) {
-            grade.Cancel();
-            throw;
         }
-        ++id;
+    } catch (...) {
+        // Nothing half-listed: the grid is the whole file or nothing.
+        grade.Cancel();
+        EsvaziaGrade(grade);
+        throw;
     }
 
     grade.First();
     form.b_processa.Enabled = leitor.HabilitaProcessa(form);
+    if (!avisos.isEmpty())
+        ui::Current().Message(QStringLiteral("Registros do arquivo de retorno que não foram listados ou que se "
+                                             "repetem:\n") +
+                                  avisos.join(QLatin1Char('\n')),
+                              ui::Icon::Warning);
 }
 
 }  // namespace kovra::retorno

@@ -1,10 +1,12 @@
 #pragma once
-// The return run every bank reader follows: empty the host's result grid, count
-// the file's lines, decide the mode, read the detail records the reader handles,
-// look each item up by its own number and list the ones still open, then make
-// the first row current and enable the process button. A bank unit supplies only
-// what is its own: which lines it handles, where the fields are and how its
-// occurrence codes map to an outcome.
+// The return run every bank reader follows: empty the host's result grid, read
+// the file, check all of it (its layout and kind from the header, every line's
+// length and kind, the amounts and dates of every detail) before listing
+// anything, decide the mode, look each item up by its own number among the
+// batches sent to the file's bank, list the ones still open once each, tell the
+// user what was not listed and why, then make the first row current and enable
+// the process button. A bank unit supplies only what is its own: which lines it
+// handles, where the fields are and how its occurrence codes map to an outcome.
 
 #include <QDate>
 #include <QString>
@@ -12,7 +14,9 @@
 #include <QVariant>
 #include <optional>
 
+#include "kovrabank/error.h"
 #include "kovrabank/host.h"
+#include "kovrabank/layouts.h"
 
 namespace kovra::retorno {
 
@@ -20,6 +24,8 @@ namespace kovra::retorno {
 // (trimmed). The run converts them into the grid's columns.
 struct Registro {
     QString nossoNumero;  // own-number field as read; the run keeps its digits
+    // How messages name the record's item; empty, the own number as read.
+    QString identificacao;
     // ID of the row, for a layout that numbers its items itself (skipped lines
     // included); unset, the run numbers the rows it lists 1, 2, 3, ...
     std::optional<qint64> id;
@@ -49,6 +55,45 @@ struct Item {
     QVariant idTituloPagarModalidade;
 };
 
+// What the lookup says of a record's item.
+struct Busca {
+    enum Estado {
+        Aberto,      // in a batch sent to the file's bank, not yet confirmed: listed
+        Confirmado,  // already returned as paid: not listed again
+        ForaDoLote,  // no such item in a batch sent to the file's bank: reported
+    };
+    Estado estado = ForaDoLote;
+    Item item;
+};
+
+// The file is not a return this reader can read: the run shows the text and
+// processing stays disabled.
+class RetornoRecusado : public Error {
+public:
+    using Error::Error;
+};
+
+// A field of a line that cannot be trusted; the run adds the line number.
+class CampoInvalido : public Error {
+public:
+    CampoInvalido(const QString& campo, const QString& motivo)
+        : Error(QStringLiteral("campo %1: %2").arg(campo, motivo)), campo_(campo), motivo_(motivo)
+    {
+    }
+    const QString& Campo() const { return campo_; }
+    const QString& Motivo() const { return motivo_; }
+
+private:
+    QString campo_;
+    QString motivo_;
+};
+
+// Checks for ConfereLinha: the field must hold digits only (an amount, a
+// count), or a date in the given form ("ddMMyyyy", "yyyyMMdd") where blanks or
+// zeros mean no date.
+void ConfereNumero(const leiautes::CampoLido& campo, const QString& linha);
+void ConfereData(const leiautes::CampoLido& campo, const QString& linha, const QString& formato);
+
 // Outcome columns of a row; a null QVariant leaves the column empty.
 struct Desfecho {
     QVariant situacao;      // "OK", "REJEITADO"
@@ -72,6 +117,19 @@ public:
     // Marker put after the first keyword of the reader's statements ("/*PRG #8027*/").
     virtual QString Marcador() const = 0;
 
+    // The layout's name as the user knows it ("CNAB 240") and its record length.
+    virtual QString NomeLeiaute() const = 0;
+    virtual int TamanhoRegistro() const = 0;
+    // Whether the first line is this layout's file header of a return file (not
+    // a remittance). Raises RetornoRecusado with the text for the user.
+    virtual void ConfereCabecalho(const QString& header) = 0;
+    // One line of the right length by its place: its record kind, and for a
+    // detail record every field the run converts. Raises CampoInvalido.
+    virtual void ConfereLinha(const QString& linha, bool primeira, bool ultima) const = 0;
+    // The bank the file's header names, once ConfereCabecalho read it; unset when
+    // the layout does not say.
+    virtual std::optional<int> BancoDoArquivo() const { return std::nullopt; }
+
     // Step 3: sets ModoAgendamento and Label8. The default confirms payments.
     // Readers that refuse a remittance file show their warning and raise Abort.
     virtual void DefineModo(TF_Processar_Retorno& form, const QStringList& linhas);
@@ -87,12 +145,15 @@ public:
     // (a reader whose file also carries other kinds of item says no for those).
     virtual bool ItemDaTabela(const Registro& r) const { return true; }
 
-    // The item lookup statement (parameter :sequencial). The default is the
-    // generic one with the reader's marker.
+    // The lookup statements (parameter :sequencial, and :banco when the file's
+    // bank is known) of a title item and of a transfer ("T" records): only items
+    // of a batch marked sent (SITUACAO 'E') to an account of the file's bank.
+    // Each gives the item's RETORNO.
     virtual QString SqlLocalizaItem() const;
-    // Looks the item up by its key; nothing when it is unknown or already
-    // returned as OK. A database error raises kovra::DatabaseError.
-    virtual std::optional<Item> Localiza(TF_Processar_Retorno& form, qint64 sequencial);
+    virtual QString SqlLocalizaTransferencia() const;
+    // Looks the record's item up by its key. A database error raises
+    // kovra::DatabaseError, which ends the run.
+    virtual Busca Localiza(TF_Processar_Retorno& form, const Registro& r, qint64 sequencial);
 
     // Outcome of a record: the layout's rule for its occurrence codes.
     virtual Desfecho Resultado(const Registro& r) const = 0;
@@ -102,8 +163,9 @@ public:
 };
 
 // Runs the whole return for the host's form with the bank's reader. A file that
-// cannot be opened raises kovra::Error (the grid stays empty); an amount that is
-// not a number raises kovra::ConversionError (rows already listed stay).
+// cannot be opened and a database error raise kovra::Error; a file the reader
+// refuses shows its message and ends with kovra::Abort. Either way the grid is
+// left empty and processing disabled.
 void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor);
 
 }  // namespace kovra::retorno

@@ -192,7 +192,17 @@ Registro LeitorCNAB240::Le(const QString& linha) const
     r.ocorrencias = familia240::Ocorrencias(s.ocorrencias, linha);
     r.codigoBanco = Texto(s.codigoBanco, linha);
     r.formaPagamento = FormaPagamento();
+    if (r.nossoNumero.startsWith(u'T', Qt::CaseInsensitive))
+        r.tipo = QStringLiteral("T");
     return r;
+}
+
+void LeitorCNAB240::ConfereDetalhe(const QString& linha) const
+{
+    const Segmento& s = *SegmentoDe(Classifica().Segmento(linha));
+    ConfereNumero(s.valor, linha);
+    for (const CampoLido& data : {s.vencimento, s.pagamento})
+        ConfereData(data, linha, QStringLiteral("ddMMyyyy"));
 }
 
 bool LeitorCNAB240::ItemDaTabela(const Registro& r) const
@@ -200,7 +210,7 @@ bool LeitorCNAB240::ItemDaTabela(const Registro& r) const
     const QString proprio = Trim(r.nossoNumero);
     if (proprio.isEmpty() || (proprio.at(0) >= u'0' && proprio.at(0) <= u'9'))
         return true;
-    return proprio.at(0).toUpper() == u'D';
+    return proprio.at(0).toUpper() == u'D' || proprio.at(0).toUpper() == u'T';
 }
 
 std::vector<CampoLido> LeitorCNAB240::Campos()

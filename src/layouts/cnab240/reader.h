@@ -1,7 +1,7 @@
 #pragma once
 // The FEBRABAN CNAB 240 return of the generic payment file: segments A, J (not
 // its J-52 complement), O and N, identified by the own number the generator
-// wrote (item type letter + item key).
+// wrote (item type letter + item key): "D" title items, "T" transfers.
 
 #include <QString>
 #include <vector>
@@ -21,13 +21,16 @@ public:
     // The fields the reader reads, by the writer's record and field names.
     static std::vector<leiautes::CampoLido> Campos();
     QString Marcador() const override { return QStringLiteral("/*PRG #8027*/"); }
+    QString NomeLeiaute() const override { return QStringLiteral("CNAB 240"); }
+    // A "T" record is a transfer, looked up among the transfers.
     Registro Le(const QString& linha) const override;
-    // Only title items ("D" + key) are looked up: a transfer ("T" + key) numbers
-    // its items in a table of its own, and its key would name some other title.
+    // Title items ("D" + key, or the key alone) and transfers ("T" + key); any
+    // other letter names no item this library sent.
     bool ItemDaTabela(const Registro& r) const override;
 
 protected:
     bool SegmentoLido(const QString& letra) const override;
+    void ConfereDetalhe(const QString& linha) const override;
 };
 
 }  // namespace kovra::retorno

@@ -19,6 +19,7 @@ using leiautes::CampoLido;
 
 // Where the reader reads, from the writer's tables.
 struct Posicoes {
+    CampoLido tipoRegistro;  // the same position in every record
     // Header: the return gives two fields the remittance fills with fixed values
     // meanings of its own. The origin code is the kind of confirmation; the
     // processing type "0" marks a remittance.
@@ -55,6 +56,7 @@ Posicoes Monta()
     const auto noHeader = [&](const char* campo) { return layout::Posicao(r, header, QLatin1String(campo)); };
     const auto item = [&](const char* campo) { return layout::Posicao(r, transacao, QLatin1String(campo)); };
     Posicoes p;
+    p.tipoRegistro = noHeader("tipo_registro");
     p.modo = noHeader("codigo_origem");
     p.processamento = noHeader("tipo_processamento");
     p.cgc = item("cnpj_cpf_fornecedor");
@@ -86,6 +88,17 @@ const Posicoes& P()
     return p;
 }
 
+// Every record is as long as the header's table.
+int TamanhoDosRegistros()
+{
+    int fim = 0;
+    for (const leiautes::DescricaoRegistro& r : leiautes::pagfor::Registros())
+        if (r.nome == QLatin1String("header"))
+            for (const leiautes::DescricaoCampo& c : r.campos)
+                fim = std::max(fim, c.fim);
+    return fim;
+}
+
 // The text at the field's positions as it is, untrimmed.
 QString Bruto(const CampoLido& campo, const QString& linha)
 {
@@ -115,6 +128,26 @@ bool Algum(const QStringList& codigos, std::initializer_list<const char*> procur
 
 }  // namespace
 
+LeitorBradesco::LeitorBradesco() : LeitorRegistroUnico(P().tipoRegistro, TamanhoDosRegistros()) {}
+
+void LeitorBradesco::ConfereCabecalho(const QString& header)
+{
+    LeitorRegistroUnico::ConfereCabecalho(header);
+    if (layout::Le(P().processamento, header) == u"0")
+        throw RetornoRecusado(QStringLiteral("Atenção! Não pode ser processado no Retorno um arquivo de Remessa!"));
+    // The mode is read as a number.
+    ConfereNumero(P().modo, header);
+}
+
+void LeitorBradesco::ConfereItem(const QString& linha) const
+{
+    const Posicoes& p = P();
+    for (const CampoLido& valor : {p.valorDocumento, p.valorPagamento})
+        ConfereNumero(valor, linha);
+    for (const CampoLido& data : {p.vencimento, p.dataPagamento})
+        ConfereData(data, linha, QStringLiteral("yyyyMMdd"));
+}
+
 void LeitorBradesco::DefineModo(TF_Processar_Retorno& form, const QStringList& linhas)
 {
     form_ = &form;
@@ -123,11 +156,6 @@ void LeitorBradesco::DefineModo(TF_Processar_Retorno& form, const QStringList& l
     agendamentoRejeitado_ = false;
 
     const QString header = linhas.value(0);
-    if (layout::Le(P().processamento, header) == u"0") {
-        ui::Current().Message(QStringLiteral("Atenção! Não pode ser processado no Retorno um arquivo de Remessa!"),
-                              ui::Icon::Warning);
-        throw Abort();
-    }
     modo_ = int(StrToInt(Bruto(P().modo, header)));
     form.ModoAgendamento = modo_;
     form.Label8.Caption =
@@ -147,30 +175,29 @@ Registro LeitorBradesco::Le(const QString& linha) const
     Registro r;
     // The item index counts every line after the header, matched or not.
     r.id = IndiceDoItem();
+    r.identificacao = layout::Le(p.numeroSemTipo, linha);
     if (atual_.tipo != u"T" && atual_.modalidade == u"30") {
         // A tracked title: the field holds the tracking code; the item comes from
         // the host's look-up by the title's modality ("0" when it finds none).
-        try {
-            db::Query q;
-            q.SQLAdd(QStringLiteral("Select ") + Marcador() +
-                     QStringLiteral(" id_titulo_pagar_modalidade from kovra_fin.titulo_pagar_modalidade "));
-            q.SQLAdd(QStringLiteral(" where codigo_rastreamento = :codigo "));
-            q.ParamByName(QStringLiteral("codigo")).SetAsString(numero);
-            q.Open();
-            if (!q.IsEmpty()) {
-                atual_.idModalidade = q.FieldByName(QStringLiteral("id_titulo_pagar_modalidade")).Value();
-                db::Query& localiza = form_->Q_LocalizaPagamento;
-                localiza.Close();
-                localiza.ParamByName(QStringLiteral("id_titulo_pagar_modalidade")).SetValue(atual_.idModalidade);
-                localiza.Open();
-                r.nossoNumero = localiza.IsEmpty()
-                                    ? QStringLiteral("0")
-                                    : Trim(localiza.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO")).AsString());
-                localiza.Close();
-            }
-        } catch (const Error&) {
-            atual_.idModalidade = QVariant();
-            r.nossoNumero.clear();  // skipped, as a line that matches nothing
+        // A database error ends the run (it is not an unknown title).
+        db::Query q;
+        q.SQLAdd(QStringLiteral("Select ") + Marcador() +
+                 QStringLiteral(" id_titulo_pagar_modalidade from kovra_fin.titulo_pagar_modalidade "));
+        q.SQLAdd(QStringLiteral(" where codigo_rastreamento = :codigo "));
+        q.ParamByName(QStringLiteral("codigo")).SetAsString(numero);
+        q.Open();
+        if (!q.IsEmpty()) {
+            atual_.idModalidade = q.FieldByName(QStringLiteral("id_titulo_pagar_modalidade")).Value();
+            db::Query& localiza = form_->Q_LocalizaPagamento;
+            localiza.Close();
+            localiza.ParamByName(QStringLiteral("id_titulo_pagar_modalidade")).SetValue(atual_.idModalidade);
+            localiza.Open();
+            r.nossoNumero = localiza.IsEmpty()
+                                ? QStringLiteral("0")
+                                : Trim(localiza.FieldByName(QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO")).AsString());
+            localiza.Close();
+        } else {
+            r.nossoNumero = QStringLiteral("0");
         }
     } else if (SoDigitos(numero)) {
         r.nossoNumero = numero;
@@ -216,49 +243,16 @@ Registro LeitorBradesco::Le(const QString& linha) const
     return r;
 }
 
-std::optional<Item> LeitorBradesco::Localiza(TF_Processar_Retorno& /*form*/, qint64 sequencial)
+Busca LeitorBradesco::Localiza(TF_Processar_Retorno& form, const Registro& r, qint64 sequencial)
 {
-    Item item;
-    if (!atual_.numeroTitulo.isEmpty())
-        item.sequencialTituloPagar = atual_.numeroTitulo;  // NUMERO_TITULO: the title number sent
-
-    if (atual_.tipo != u"T" && atual_.modalidade == u"30") {
-        if (atual_.idModalidade.isNull())
-            return std::nullopt;
-        // The tracking code finds the title whatever its item's state; an item
-        // whose return was already recorded as paid must not be listed again.
-        if (sequencial != 0) {
-            db::Query q;
-            q.SQLAdd(QStringLiteral("Select ") + Marcador() +
-                     QStringLiteral(" retorno from kovra_fin.item_pagamento_eletronico "));
-            q.SQLAdd(QStringLiteral(" where sequencial_item_pagamento = :sequencial "));
-            q.ParamByName(QStringLiteral("sequencial")).SetAsInteger(sequencial);
-            q.Open();
-            if (!q.IsEmpty() && Trim(q.FieldByName(QStringLiteral("retorno")).AsString()) == u"O")
-                return std::nullopt;
-        }
-        item.idTituloPagarModalidade = atual_.idModalidade;
-        return item;
-    }
-
-    db::Query q;
-    if (atual_.tipo == u"T") {
-        q.SQLAdd(QStringLiteral("Select ") + Marcador() +
-                 QStringLiteral(" id_item_pagamento_transf from kovra_fin.item_pagamento_transferencia "));
-        q.SQLAdd(QStringLiteral(" where id_item_pagamento_transf = :sequencial "));
-    } else {
-        q.SQLAdd(QStringLiteral("Select ") + Marcador() +
-                 QStringLiteral(" id_titulo_pagar_modalidade from kovra_fin.item_pagamento_eletronico "));
-        q.SQLAdd(QStringLiteral(" where sequencial_item_pagamento = :sequencial "));
-    }
-    q.SQLAdd(QStringLiteral("   and (retorno <> 'O' or retorno is null) "));
-    q.ParamByName(QStringLiteral("sequencial")).SetAsInteger(sequencial);
-    q.Open();
-    if (q.IsEmpty())
-        return std::nullopt;
-    item.idTituloPagarModalidade =
-        atual_.tipo == u"T" ? QVariant(0) : q.FieldByName(QStringLiteral("id_titulo_pagar_modalidade")).Value();
-    return item;
+    Busca b = LeitorRegistroUnico::Localiza(form, r, sequencial);
+    if (b.estado == Busca::ForaDoLote)
+        return b;
+    // NUMERO_TITULO: the title number sent.
+    b.item.sequencialTituloPagar = atual_.numeroTitulo.isEmpty() ? QVariant() : QVariant(atual_.numeroTitulo);
+    if (atual_.tipo != u"T" && atual_.modalidade == u"30")
+        b.item.idTituloPagarModalidade = atual_.idModalidade;
+    return b;
 }
 
 Desfecho LeitorBradesco::Resultado(const Registro& r) const

@@ -17,16 +17,25 @@ namespace kovra::retorno {
 
 class LeitorBradesco final : public familia_unica::LeitorRegistroUnico {
 public:
+    LeitorBradesco();
     // The fields the reader reads, by the writer's record and field names.
     static std::vector<leiautes::CampoLido> Campos();
     QString Marcador() const override { return QStringLiteral("/*PRG #7326*/"); }
-    // Refuses a remittance file (header position 106 = "0"); the header's
-    // position 68 is the mode: 1 confirms schedulings, any other digit payments.
+    QString NomeLeiaute() const override { return QStringLiteral("Bradesco PagFor"); }
+    // Refuses a remittance file (header position 106 = "0").
+    void ConfereCabecalho(const QString& header) override;
+    // PagFor is Bradesco's own layout: its files are Bradesco's.
+    std::optional<int> BancoDoArquivo() const override { return 237; }
+    // The header's position 68 is the mode: 1 confirms schedulings, any other
+    // digit payments.
     void DefineModo(TF_Processar_Retorno& form, const QStringList& linhas) override;
     Registro Le(const QString& linha) const override;
-    std::optional<Item> Localiza(TF_Processar_Retorno& form, qint64 sequencial) override;
+    Busca Localiza(TF_Processar_Retorno& form, const Registro& r, qint64 sequencial) override;
     Desfecho Resultado(const Registro& r) const override;
     bool HabilitaProcessa(const TF_Processar_Retorno& form) const override;
+
+protected:
+    void ConfereItem(const QString& linha) const override;
 
 private:
     // The record Le read last, for the lookup that follows it.

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -100,9 +101,25 @@ protected:
 
     void exec(const QString& sql, const QVariantList& binds = {}) const { test::Exec(db(), sql, binds); }
 
-    // An item sent in batch 1: title 5000 + key, modality key 7000 + key.
+    // Batch `lote` on an account of `banco`, in SITUACAO `situacao`.
+    void Lote(int lote, int banco, const QString& situacao)
+    {
+        exec(QStringLiteral("INSERT INTO KOVRA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_BANCO) "
+                            "VALUES (?, ?)"),
+             {lote, banco});
+        exec(QStringLiteral("INSERT INTO KOVRA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+                            "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (?, ?, ?, ?)"),
+             {lote, QDate(2024, 1, 10), lote, situacao});
+    }
+
+    // An item sent in batch 1 (bank 341, made on first use): title 5000 + key,
+    // modality key 7000 + key.
     void Item(int chave, const QVariant& retorno = {})
     {
+        if (!lote1) {
+            Lote(1, 341, QStringLiteral("E"));
+            lote1 = true;
+        }
         exec(QStringLiteral("INSERT INTO KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO (SEQUENCIAL_ITEM_PAGAMENTO, "
                             "SEQUENCIAL_PAGAMENTO, SEQUENCIAL_TITULO_PAGAR, ID_TITULO_PAGAR_MODALIDADE, RETORNO) "
                             "VALUES (?, 1, ?, ?, ?)"),
@@ -135,6 +152,7 @@ protected:
     }
 
     TF_Processar_Retorno form;
+    bool lote1 = false;
 };
 
 // --- (a) remittance -> simulated bank return -> return run ------------------------
@@ -168,6 +186,7 @@ TEST_P(RetornoCnab240Test, RoundTripGivesEveryItemOnceWithItsOutcome)
     EXPECT_EQ(form.Q_Retorno.RecNo(), 1);
 
     struct Esperado {
+        const char* tipo;
         const char* item;
         QJsonValue situacao, agendamento, dataPagamento;
         double valor;
@@ -175,23 +194,33 @@ TEST_P(RetornoCnab240Test, RoundTripGivesEveryItemOnceWithItsOutcome)
         int forma;
     };
     const QJsonValue nulo = QJsonValue::Null;
-    // In file order: lot 01 (A), 11 (O), 16 (N), 31 (J, J). The transfer "T1"
-    // names no title item and is not listed, so title 1 comes back once.
+    // In file order: lot 01 (A, A), 11 (O), 16 (N), 31 (J, J). Title 1 and
+    // transfer 1 share a key but not a table: each comes back once, as itself.
     const Esperado esperado[] = {
-        {"1", "OK", 0, "2024-05-10", 1500.00, "00", 1},
-        {"4", "OK", 0, "2024-05-10", 1234.56, "00", 11},
-        {"5", "REJEITADO", 0, nulo, 321.09, "AG", 16},
-        {"2", "OK", 1, "2024-05-10", 500.00, "BD", 31},
-        {"3", "REJEITADO", 0, nulo, 1000.00, "YA", 31},
+        {"D", "1", "OK", 0, "2024-05-10", 1500.00, "00", 1},
+        {"T", "1", "OK", 0, "2024-05-10", 2500.00, "00", 1},
+        {"D", "4", "OK", 0, "2024-05-10", 1234.56, "00", 11},
+        {"D", "5", "REJEITADO", 0, nulo, 321.09, "AG", 16},
+        {"D", "2", "OK", 1, "2024-05-10", 500.00, "BD", 31},
+        {"D", "3", "REJEITADO", 0, nulo, 1000.00, "YA", 31},
     };
     const QList<QJsonObject> linhas = Linhas();
-    ASSERT_EQ(Chaves(linhas), QStringList({"1", "4", "5", "2", "3"}));
+    ASSERT_EQ(Chaves(linhas), QStringList({"1", "1", "4", "5", "2", "3"}));
     for (int i = 0; i < linhas.size(); ++i) {
         const Esperado& e = esperado[i];
         const QJsonObject& l = linhas[i];
         SCOPED_TRACE(e.item);
         const int chave = QString(e.item).toInt();
         EXPECT_EQ(l.value("ID").toInt(), i + 1);
+        EXPECT_EQ(l.value("TIPO").toString(), e.tipo);
+        EXPECT_EQ(l.value("SITUACAO"), e.situacao);
+        EXPECT_EQ(l.value("VALOR_PAGAMENTO").toDouble(), e.valor);
+        if (QLatin1String(e.tipo) == "T") {
+            // A transfer pays no title.
+            EXPECT_EQ(l.value("NUMERO_TITULO"), QJsonValue::Null);
+            EXPECT_EQ(l.value("ID_TITULO_PAGAR_MODALIDADE").toInt(), 0);
+            continue;
+        }
         EXPECT_EQ(l.value("NUMERO_TITULO").toString(),
                   test::Scalar(db(), "SELECT SEQUENCIAL_TITULO_PAGAR FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO "
                                      "WHERE SEQUENCIAL_ITEM_PAGAMENTO = ?", {chave}).toString());
@@ -205,7 +234,6 @@ TEST_P(RetornoCnab240Test, RoundTripGivesEveryItemOnceWithItsOutcome)
         EXPECT_EQ(l.value("VALOR_DOCUMENTO").toDouble(), e.valor);
         EXPECT_EQ(l.value("IR1").toString(), e.ir1);
         EXPECT_EQ(l.value("FORMA_PAGAMENTO").toInt(), e.forma);
-        EXPECT_EQ(l.value("TIPO").toString(), "D");
         EXPECT_EQ(l.value("CODIGO_BANCO").toInt(), 41);
     }
 }
@@ -304,32 +332,51 @@ TEST_P(RetornoCnab240Test, ManualReturnListsOpenItemsWithTheirColumns)
     EXPECT_EQ(Linhas().size(), 8);
 }
 
-TEST_P(RetornoCnab240Test, ExaminesAtMostLineCountMinusTwoDetails)
+// A file must be a whole CNAB 240 return: header first, trailer last. Anything
+// else is refused with nothing listed, where the old run read what it could.
+TEST_P(RetornoCnab240Test, OnlyAWholeReturnFileIsRead)
 {
     for (int k = 101; k <= 103; ++k)
         Item(k);
     const QString a1 = SegmentoA("D101", "000000000000100", "00", "10012024");
     const QString a2 = SegmentoA("D102", "000000000000200", "00", "10012024");
     const QString a3 = SegmentoA("D103", "000000000000300", "00", "10012024");
-    const QString desconhecido = SegmentoA("D999", "000000000000900", "00", "10012024");
     struct Caso {
         const char* nome;
         QStringList linhas;
         QStringList itens;
+        const char* mensagem;  // nullptr: read without a message
     };
     const Caso casos[] = {
-        {"only details: N=3, one examined", {a1, a2, a3}, {"101"}},
-        {"header and details: N=4, two examined", {Header("2"), a1, a2, a3}, {"101", "102"}},
-        {"header and trailer: all", {Header("2"), a1, a2, a3, Trailer()}, {"101", "102", "103"}},
-        {"a B line is not counted", {Header("2"), a1, SegmentoB(), a2, a3}, {"101", "102", "103"}},
-        {"an unknown item counts as examined", {Header("2"), desconhecido, a1, a2}, {"101"}},
-        {"one line: nothing examined", {a1}, {}},
+        {"header and trailer: all", {Header("2"), a1, a2, a3, Trailer()}, {"101", "102", "103"}, nullptr},
+        {"B lines are not items", {Header("2"), a1, SegmentoB(), a2, a3, Trailer()}, {"101", "102", "103"}, nullptr},
+        {"no header", {a1, a2, a3, Trailer()}, {}, "a linha 1 não é um header de arquivo"},
+        {"no trailer: a cut file", {Header("2"), a1, a2, a3}, {},
+         "linha 4, campo tipo_registro: registro do tipo \"3\" onde se espera o trailer do arquivo"},
+        {"header only", {Header("2")}, {}, "termina no header"},
+        {"our own remittance", {Header("1"), a1, a2, Trailer()}, {},
+         "Não pode ser processado no Retorno um arquivo de Remessa"},
+        {"neither remittance nor return", {Header(" "), a1, Trailer()}, {}, "o header não o marca como retorno"},
+        {"a PagFor file", {QString(500, u'0'), QString(500, u'9')}, {}, "a linha 1 tem 500 posições, não 240"},
+        {"two files in one", {Header("2"), a1, Trailer(), Header("2"), a2, Trailer()}, {},
+         "linha 3, campo tipo_registro: registro do tipo \"9\" onde se espera um registro de lote"},
+        {"a line of another bank", {Header("2"), a1, Registro({{1, "237"}, {4, "0001"}, {8, "5"}}), Trailer()}, {},
+         "linha 3, campo codigo_banco: banco \"237\", e o header é do banco 341"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        Processa(Arquivo(QStringLiteral("limite.ret"), c.linhas));
+        tela.shown.clear();
+        form.b_processa.Enabled = true;
+        Processa(Arquivo(QStringLiteral("inteiro.ret"), c.linhas));
         EXPECT_EQ(Chaves(Linhas()), c.itens);
-        EXPECT_TRUE(form.b_processa.Enabled);
+        EXPECT_EQ(form.b_processa.Enabled, c.mensagem == nullptr);
+        if (c.mensagem) {
+            ASSERT_EQ(tela.shown.size(), 1u);
+            EXPECT_TRUE(tela.shown[0].text.contains(QString::fromUtf8(c.mensagem))) << tela.shown[0].text.toStdString();
+            EXPECT_EQ(tela.shown[0].icon, ui::Icon::Warning);
+        } else {
+            EXPECT_TRUE(tela.shown.empty());
+        }
     }
 }
 
@@ -382,64 +429,78 @@ TEST(RetornoExport, IsFoundByNameAndRefusesANullForm)
 
 // --- (d) malformed records ---------------------------------------------------------------
 
-TEST_P(RetornoCnab240Test, MalformedRecordsAreSkippedOrEndTheRunWithAConversionError)
+// A damaged line refuses the whole file, naming the line and the field: nothing
+// is listed, so no item is marked from a record the file shows to be broken.
+TEST_P(RetornoCnab240Test, DamagedLinesRefuseTheFileNamingLineAndField)
 {
     Item(101);
     Item(102);
     const QString ok = SegmentoA("D102", "000000000000200", "00", "10012024");
+    const QString pago = SegmentoA("D101", "000000000000100", "00", "10012024");
+    QString acento = pago;
+    acento.replace(44, 2, QStringLiteral("ÇÃ"));
+    QString ctrlz = pago;
+    ctrlz[130] = QChar(0x1A);
     struct Caso {
         const char* nome;
         QByteArray arquivo;
-        QStringList itens;      // listed
-        bool conversao;         // ends with ConversionError
-        QJsonValue situacao;    // of the first row listed (Undefined: not checked)
+        const char* mensagem;
     };
-    // Every byte value but the line ends and Ctrl-Z (which ends a text file).
+    // Every byte value but the line ends.
     QByteArray lixo;
     for (int i = 0; i < 300; ++i) {
         const char b = char(i * 37 % 256);
-        lixo += (b == '\r' || b == '\n' || b == '\x1A') ? 'x' : b;
+        lixo += (b == '\r' || b == '\n') ? 'x' : b;
     }
-    const QJsonValue semConferir(QJsonValue::Undefined);
     const Caso casos[] = {
-        {"short lines", Bytes({Header("2"), "3", "0010001300001A", "0010001300001A000018341", ok, Trailer()}),
-         {"102"}, false, semConferir},
-        {"garbage bytes", Bytes({Header("2"), ok}) + lixo + "\r\n" + Bytes({Trailer(), Trailer()}), {"102"}, false,
-         semConferir},
-        {"own number beyond 64 bits", Bytes({Header("2"), SegmentoA("99999999999999999999", "000000000000100"), ok,
-                                            Trailer()}),
-         {"102"}, false, semConferir},
-        {"matched record cut before its amount",
-         Bytes({Header("2"), ok, SegmentoA("D101", "000000000000100", "00", "10012024").left(160), Trailer()}),
-         {"102"}, true, semConferir},
-        {"amount with letters",
-         Bytes({Header("2"), ok, SegmentoA("D101", "0000000001500AB", "00", "10012024"), Trailer()}), {"102"}, true,
-         semConferir},
-        {"date of payment not a date",
-         Bytes({Header("2"), SegmentoA("D101", "000000000000100", "00", "31022024"), ok, Trailer()}),
-         {"101", "102"}, false, QJsonValue::Null},
-        {"rejected with a broken date",
-         Bytes({Header("2"), SegmentoA("D101", "000000000000100", "AG", "1501ABCD"), ok, Trailer()}),
-         {"101", "102"}, false, "REJEITADO"},
+        {"empty", {}, "O arquivo de retorno está vazio"},
+        {"garbage", lixo, "O arquivo não é um retorno CNAB 240: a linha 1 tem"},
+        {"short lines", Bytes({Header("2"), ok, "0010001300001A", Trailer()}), "linha 3, o registro tem 14 posições"},
+        {"cut inside the amount", Bytes({Header("2"), ok, pago.left(160), Trailer()}),
+         "linha 3, o registro tem 160 posições"},
+        // UTF-8 makes two characters of each accented one.
+        {"UTF-8 accent", Bytes({Header("2"), ok}) + (pago.left(44) + "ÇÃ" + pago.mid(46)).toUtf8() + "\r\n" +
+                             Bytes({Trailer()}),
+         "linha 3, o registro tem 242 posições"},
+        {"two extra characters", Bytes({Header("2"), ok, pago + "00", Trailer()}), "linha 3, o registro tem 242"},
+        {"Ctrl-Z inside a record", Bytes({Header("2"), ok, ctrlz, Trailer()}),
+         "linha 3, posição 131: caractere de controle"},
+        {"amount with letters", Bytes({Header("2"), ok, SegmentoA("D101", "0000000001500AB", "00", "10012024"),
+                                       Trailer()}),
+         "linha 3, campo valor_real_efetivacao: \"0000000001500AB\" não é um número"},
+        {"date of payment not a date", Bytes({Header("2"), SegmentoA("D101", "000000000000100", "00", "31022024"),
+                                              ok, Trailer()}),
+         "linha 2, campo data_real_efetivacao: \"31022024\" não é uma data"},
+        {"rejected with a broken date", Bytes({Header("2"), SegmentoA("D101", "000000000000100", "AG", "1501ABCD"),
+                                               ok, Trailer()}),
+         "linha 2, campo data_real_efetivacao"},
+        {"a J with a broken due date",
+         Bytes({Header("2"), SegmentoJ("D101", "000000000000100").replace(91, 8, "99999999"), ok, Trailer()}),
+         "linha 2, campo data_vencimento"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        tela.shown.clear();
+        Processa(Arquivo(QStringLiteral("bom.ret"), {Header("2"), ok, Trailer()}));
+        ASSERT_EQ(form.Q_Retorno.RecordCount(), 1);  // an earlier run's grid and button
+        ASSERT_TRUE(form.b_processa.Enabled);
         const QString caminho = pasta.filePath(QStringLiteral("malformado.ret"));
         GravaArquivo(caminho, c.arquivo);
-        bool conversao = false;
-        try {
-            Processa(caminho);
-        } catch (const ConversionError&) {
-            conversao = true;
-        }
-        EXPECT_EQ(conversao, c.conversao);
-        EXPECT_EQ(form.b_processa.Enabled, !c.conversao);
-        const QList<QJsonObject> linhas = Linhas();
-        EXPECT_EQ(Chaves(linhas), c.itens);
-        if (!c.situacao.isUndefined() && !linhas.isEmpty()) {
-            EXPECT_EQ(linhas[0].value("SITUACAO"), c.situacao);
-        }
+        Processa(caminho);
+        EXPECT_FALSE(form.b_processa.Enabled);
+        EXPECT_EQ(form.Q_Retorno.RecordCount(), 0);
+        ASSERT_EQ(tela.shown.size(), 1u);
+        EXPECT_TRUE(tela.shown[0].text.contains(QString::fromUtf8(c.mensagem), Qt::CaseInsensitive))
+            << tela.shown[0].text.toStdString();
     }
+    // A single Ctrl-Z after the last line end is the DOS end-of-file mark.
+    tela.shown.clear();
+    const QString caminho = pasta.filePath(QStringLiteral("dos.ret"));
+    GravaArquivo(caminho, Bytes({Header("2"), pago, ok, Trailer()}) + "\x1A");
+    Processa(caminho);
+    EXPECT_EQ(Chaves(Linhas()), QStringList({"101", "102"}));
+    EXPECT_TRUE(form.b_processa.Enabled);
+    EXPECT_TRUE(tela.shown.empty());
 }
 
 TEST_P(RetornoCnab240Test, MutatedReturnFilesNeverCrash)
@@ -455,12 +516,16 @@ TEST_P(RetornoCnab240Test, MutatedReturnFilesNeverCrash)
         const QList<QByteArray> linhas = test::Mutante(original, rng);
         GravaArquivo(caminho, linhas.join('\n'));
         SCOPED_TRACE(rodada);
-        try {
-            Processa(caminho);
-            EXPECT_TRUE(form.b_processa.Enabled);
-        } catch (const ConversionError&) {
-            EXPECT_FALSE(form.b_processa.Enabled);
+        tela.shown.clear();
+        Processa(caminho);
+        // Refused: a message and nothing listed; read: every listed row is an item
+        // of the batch, listed once.
+        if (!form.b_processa.Enabled) {
+            EXPECT_EQ(form.Q_Retorno.RecordCount(), 0);
+            EXPECT_EQ(tela.shown.size(), 1u);
         }
+        const QStringList chaves = Chaves(Linhas());
+        EXPECT_EQ(QSet<QString>(chaves.begin(), chaves.end()).size(), chaves.size());
         EXPECT_LE(form.Q_Retorno.RecordCount(), 10);
     }
 }

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -798,8 +799,8 @@ TEST_P(PagForTest, RetornoFeitoAMaoCodigosDatasENumeros)
     auto troca = [](QString& linha, int pos, const QString& texto) { linha.replace(pos - 1, texto.size(), texto); };
     troca(l[1], 279, "AGXXBW    ");        // BW in IR3 only: paid
     troca(l[2], 266, "00000000");          // no payment date: no outcome
-    troca(l[3], 121, "1A4" + B(12));       // not a number: skipped
-    troca(l[4], 121, "999" + B(12));       // no such item: skipped
+    troca(l[3], 121, "1A4" + B(12));       // not a number: reported
+    troca(l[4], 121, "999" + B(12));       // no such item: reported
     troca(l[5], 279, "BD        ");        // a scheduling code in a payment confirmation
     const QString arquivo = pasta.path() + "/MANUAL.RET";
     QFile f(arquivo);
@@ -815,6 +816,9 @@ TEST_P(PagForTest, RetornoFeitoAMaoCodigosDatasENumeros)
                       r.value("SITUACAO").toString() + ":" + r.value("DATA_PAGAMENTO").toString();
     EXPECT_EQ(resumo, (QStringList{"1:101:OK:2024-05-10", "2:102::", "5:106:REJEITADO:", "6:107:OK:2024-05-10",
                                    "7:108:OK:2024-05-10", "8:109:OK:2024-05-10", "9:110:OK:2024-05-10"}));
+    ASSERT_EQ(tela.shown.size(), 1u);
+    EXPECT_TRUE(tela.shown[0].text.contains("Linha 4: o número de pagamento \"D1A4\" não identifica um item."));
+    EXPECT_TRUE(tela.shown[0].text.contains("Linha 5: o item D999 não pertence a um lote enviado ao banco 237."));
 
     // A header and a trailer only: no rows.
     QFile vazio(pasta.path() + "/VAZIO.RET");
@@ -834,17 +838,17 @@ TEST_P(PagForTest, TituloRastreadoSemItemNaConsultaDoHost)
     // Q_LocalizaPagamento no longer finds an item for its modality row.
     test::Exec(db(), "UPDATE KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO SET ID_TITULO_PAGAR_MODALIDADE = NULL "
                      "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 107");
+    // It names no item of a sent batch: reported, never listed as paid.
     QList<QJsonObject> linhas = Processa(simulado);
-    ASSERT_EQ(linhas.size(), int(kItens.size()));
-    const QJsonObject& rastreado = linhas[5];
-    EXPECT_EQ(rastreado.value("ID").toInt(), 6);
-    EXPECT_EQ(rastreado.value("NUMERO_PAGAMENTO").toString(), "0");
-    EXPECT_EQ(rastreado.value("TIPO").toString(), "X");
-    EXPECT_EQ(rastreado.value("ID_TITULO_PAGAR_MODALIDADE").toInt(), 8107);
-    EXPECT_EQ(rastreado.value("NUMERO_TITULO").toString(), "BOL-4477");
-    EXPECT_EQ(rastreado.value("SITUACAO").toString(), "OK");
+    ASSERT_EQ(linhas.size(), int(kItens.size()) - 1);
+    for (const QJsonObject& l : linhas)
+        EXPECT_NE(l.value("ID").toInt(), 6);
+    ASSERT_EQ(tela.shown.size(), 1u);
+    EXPECT_TRUE(tela.shown[0].text.contains("Linha 7: o número de pagamento \"R00000000004477\" não identifica um item"))
+        << tela.shown[0].text.toStdString();
+    EXPECT_TRUE(formRetorno.b_processa.Enabled);
 
-    // A tracking code that names no title is skipped, and its index is used up.
+    // A tracking code that names no title is reported, and its index is used up.
     QStringList l = test::LinhasDoArquivo(test::LeBytes(simulado));
     l[6].replace(119, 16, QStringLiteral("R99999999999999 "));
     const QString arquivo = pasta.path() + "/RASTREIO.RET";
@@ -856,6 +860,8 @@ TEST_P(PagForTest, TituloRastreadoSemItemNaConsultaDoHost)
     ASSERT_EQ(linhas.size(), int(kItens.size()) - 1);
     EXPECT_EQ(linhas[5].value("ID").toInt(), 7);
     EXPECT_EQ(linhas[5].value("NUMERO_PAGAMENTO").toString(), "108");
+    ASSERT_EQ(tela.shown.size(), 1u);
+    EXPECT_TRUE(tela.shown[0].text.contains("R99999999999999")) << tela.shown[0].text.toStdString();
 }
 
 TEST_P(PagForTest, DescricoesDasOcorrenciasPorExportacao)
@@ -911,10 +917,15 @@ TEST_P(PagForTest, RetornosCorrompidosNuncaDerrubamOHost)
         f.write(linhas.join('\n'));
         f.close();
         SCOPED_TRACE(rodada);
-        try {
-            Processa(caminho);
-        } catch (const ConversionError&) {
-            EXPECT_FALSE(formRetorno.b_processa.Enabled);
+        // A damaged file is refused with one message and nothing listed; one
+        // that reads lists each item once at most.
+        const QList<QJsonObject> lidas = Processa(caminho);
+        const bool recusado = !tela.shown.empty() && lidas.isEmpty() && !formRetorno.b_processa.Enabled;
+        if (!recusado) {
+            QSet<QString> itens;
+            for (const QJsonObject& l : lidas)
+                itens.insert(l.value("TIPO").toString() + l.value("NUMERO_PAGAMENTO").toString());
+            EXPECT_EQ(itens.size(), lidas.size());
         }
         EXPECT_LE(formRetorno.Q_Retorno.RecordCount(), 9);
     }
