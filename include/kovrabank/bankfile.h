@@ -63,7 +63,8 @@ bool ExisteEntrada(const QString& caminho);
 
 // Reads a text file line by line (CR LF, LF or a lone CR end a line), decoding
 // Windows-1252. A last line without terminator is still a line; a final line end
-// adds no empty line. A Ctrl-Z (0x1A) ends the file, as it did for DOS text files.
+// adds no empty line. A Ctrl-Z (0x1A) is data, except a single one after the last
+// line end (the DOS end-of-file mark), which is dropped.
 class LeitorTexto {
 public:
     LeitorTexto() = default;

@@ -237,11 +237,12 @@ namespace {
 QStringList DivideLinhas(const QByteArray& dados)
 {
     QStringList linhas;
-    // Ctrl-Z ends a text file, as in the DOS tradition the original kept: some
-    // bank software still appends one after the last record.
-    qsizetype fim = dados.indexOf('\x1A');
-    if (fim < 0)
-        fim = dados.size();
+    // Ctrl-Z is data: a record that holds one is read as it is, for the reader to
+    // refuse. Only a single one after the last line end is the DOS end-of-file
+    // mark some bank software still appends, and is dropped.
+    qsizetype fim = dados.size();
+    if (fim >= 2 && dados[fim - 1] == '\x1A' && (dados[fim - 2] == '\n' || dados[fim - 2] == '\r'))
+        --fim;
     qsizetype inicio = 0;
     qsizetype i = 0;
     while (i < fim) {
