@@ -198,6 +198,7 @@ struct Lido {
     QList<int> linhas;
     Linha valores;
     bool divergente = false;
+    bool idProprio = false;  // the layout numbered the row itself
 };
 
 }  // namespace
@@ -403,10 +404,10 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
                 primeiro.divergente = primeiro.divergente || !primeiro.valores.MesmoDesfecho(valores);
                 continue;
             }
-            // The row number: the layout's own, else its place among the rows.
-            valores.colunas[0].second = r.id ? *r.id : qint64(lidos.size() + 1);
+            if (r.id)
+                valores.colunas[0].second = *r.id;
             porChave.insert(chave, qsizetype(lidos.size()));
-            lidos.push_back({chave, identificacao, {numero}, std::move(valores), false});
+            lidos.push_back({chave, identificacao, {numero}, std::move(valores), false, r.id.has_value()});
         }
     } catch (const RetornoRecusado& e) {
         Recusa(form, e.Message());
@@ -424,9 +425,14 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
     }
 
     try {
-        for (const Lido& l : lidos) {
+        qint64 listadas = 0;
+        for (Lido& l : lidos) {
             if (l.divergente)
                 continue;
+            // The row number: the layout's own, else its place among the rows.
+            ++listadas;
+            if (!l.idProprio)
+                l.valores.colunas[0].second = listadas;
             grade.Append();
             for (const auto& [coluna, valor] : l.valores.colunas)
                 Grava(grade, coluna, valor);
