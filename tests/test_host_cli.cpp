@@ -92,7 +92,7 @@ TEST(HostCli, RemittanceSimulatedReturnAndReturnRun)
             ++linhas;
             EXPECT_EQ(o.value("SITUACAO").toString(), "OK");
         }
-    EXPECT_EQ(linhas, 5);  // every title of the batch, once (the transfer is not a title)
+    EXPECT_EQ(linhas, 6);  // every item of the batch, once: five titles and the transfer
 }
 
 TEST(HostCli, BadCommandLinesAreRefusedWithPortugueseMessages)
