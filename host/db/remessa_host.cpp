@@ -212,24 +212,42 @@ using remessa::Tipo;
 // A JSON object with its keys in upper case, and where it came from (for messages).
 struct Fonte {
     QString onde;  // "pagamento", "parametro", "item 3"
+    bool item = false;
     QMap<QString, QJsonValue> campos;
+    QMap<QString, QString> nomes;  // the keys as the file writes them
+    // Every name some column is read from, found or not: what is left over in
+    // `campos` is a name nobody reads (a typo would lose its value silently).
+    mutable QSet<QString> conhecidos;
 
     bool tem(const QString& campo) const { return campos.contains(campo.toUpper()); }
     QJsonValue valor(const QString& campo) const { return campos.value(campo.toUpper()); }
+    // "no item 3", "em "pagamento"": where, in a message.
+    QString local() const
+    {
+        return item ? QStringLiteral("no ") + onde : QStringLiteral("em \"") + onde + QLatin1Char('"');
+    }
 };
-
-Fonte fonteDe(const QJsonObject& obj, const QString& onde)
-{
-    Fonte f;
-    f.onde = onde;
-    for (auto it = obj.begin(); it != obj.end(); ++it)
-        f.campos.insert(it.key().trimmed().toUpper(), it.value());
-    return f;
-}
 
 [[noreturn]] void falha(const QString& texto)
 {
     throw Error(QStringLiteral("Lote inválido: ") + texto);
+}
+
+Fonte fonteDe(const QJsonObject& obj, const QString& onde, bool item)
+{
+    Fonte f;
+    f.onde = onde;
+    f.item = item;
+    for (auto it = obj.begin(); it != obj.end(); ++it) {
+        const QString nome = it.key().trimmed();
+        const QString chave = nome.toUpper();
+        // Names differ only in case: two of them would leave one value unread.
+        if (f.campos.contains(chave))
+            falha(QStringLiteral("%1, os campos %2 e %3 são o mesmo campo.").arg(f.local(), f.nomes.value(chave), nome));
+        f.campos.insert(chave, it.value());
+        f.nomes.insert(chave, nome);
+    }
+    return f;
 }
 
 QString mostra(const QJsonValue& v)
@@ -258,16 +276,42 @@ QVariant numeroDe(const QJsonValue& v, const Fonte& f, const QString& campo)
             t.replace(QLatin1Char(','), QLatin1Char('.'));
         static const QRegularExpression numero(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
         if (!numero.match(t).hasMatch())
-            falha(QStringLiteral("em %1, o campo %2 deve ser um número (valor \"%3\").").arg(f.onde, campo.toLower(), v.toString()));
+            falha(QStringLiteral("%1, o campo %2 deve ser um número (valor \"%3\").").arg(f.local(), campo.toLower(), v.toString()));
         d = t.toDouble();
     } else {
-        falha(QStringLiteral("em %1, o campo %2 deve ser um número (valor %3).").arg(f.onde, campo.toLower(), mostra(v)));
+        falha(QStringLiteral("%1, o campo %2 deve ser um número (valor %3).").arg(f.local(), campo.toLower(), mostra(v)));
     }
     if (!std::isfinite(d))
-        falha(QStringLiteral("em %1, o campo %2 deve ser um número finito.").arg(f.onde, campo.toLower()));
+        falha(QStringLiteral("%1, o campo %2 deve ser um número finito.").arg(f.local(), campo.toLower()));
     if (d == std::floor(d) && std::fabs(d) < 9e15)
         return qint64(d);
     return d;
+}
+
+// A key is a positive whole number that fits its column. Anything else would be
+// taken for a missing key (a new number) or rounded into another row's key.
+QVariant chaveDeJson(const Coluna& c, const QJsonValue& v, const Fonte& f, const QString& campo)
+{
+    if (v.isBool())
+        falha(QStringLiteral("%1, o campo %2 deve ser um número inteiro (valor %3).").arg(f.local(), campo.toLower(), mostra(v)));
+    const QVariant n = numeroDe(v, f, campo);
+    if (n.isNull())
+        return n;
+    qint64 maior = 1;
+    for (int i = 0; i < c.tamanho; ++i)
+        maior *= 10;
+    --maior;
+    if (n.typeId() != QMetaType::LongLong) {
+        const double d = n.toDouble();
+        if (d != std::floor(d))
+            falha(QStringLiteral("%1, o campo %2 deve ser um número inteiro (valor %3).").arg(f.local(), campo.toLower(), mostra(v)));
+    } else if (n.toLongLong() >= 1 && n.toLongLong() <= maior) {
+        return n;
+    }
+    falha(QStringLiteral("%1, o campo %2 deve estar entre 1 e %3 (valor %4).")
+              .arg(f.local(), campo.toLower())
+              .arg(maior)
+              .arg(mostra(v)));
 }
 
 QVariant textoDeJson(const QJsonValue& v, const Fonte& f, const QString& campo)
@@ -284,7 +328,7 @@ QVariant textoDeJson(const QJsonValue& v, const Fonte& f, const QString& campo)
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    falha(QStringLiteral("em %1, o campo %2 deve ser um texto (valor %3).").arg(f.onde, campo.toLower(), mostra(v)));
+    falha(QStringLiteral("%1, o campo %2 deve ser um texto (valor %3).").arg(f.local(), campo.toLower(), mostra(v)));
 }
 
 QVariant dataDe(const QJsonValue& v, const Fonte& f, const QString& campo)
@@ -305,12 +349,14 @@ QVariant dataDe(const QJsonValue& v, const Fonte& f, const QString& campo)
         if (d.isValid() && h.isValid())
             return QDateTime(d, h);
     }
-    falha(QStringLiteral("em %1, o campo %2 deve ser uma data AAAA-MM-DD (valor %3).")
-              .arg(f.onde, campo.toLower(), v.isString() ? QStringLiteral("\"") + t + QLatin1Char('"') : mostra(v)));
+    falha(QStringLiteral("%1, o campo %2 deve ser uma data AAAA-MM-DD (valor %3).")
+              .arg(f.local(), campo.toLower(), v.isString() ? QStringLiteral("\"") + t + QLatin1Char('"') : mostra(v)));
 }
 
 QVariant converte(const Coluna& c, const QJsonValue& v, const Fonte& f, const QString& campo)
 {
+    if (c.chave)
+        return chaveDeJson(c, v, f, campo);
     switch (c.tipo) {
     case Tipo::Numero:
         return numeroDe(v, f, campo);
@@ -326,21 +372,43 @@ QVariant converte(const Coluna& c, const QJsonValue& v, const Fonte& f, const QS
 // null). Missing columns are null on a new row.
 using Linha = QMap<QString, QVariant>;
 
+// The names column `nome` is read from, in order of preference (`outros`: column ->
+// names in the file; the column's own name unless `outros` lists others).
+QStringList nomesDe(const QString& nome, const QMap<QString, QStringList>& outros)
+{
+    QStringList nomes = outros.value(nome);
+    if (!outros.contains(nome) || nomes.isEmpty())
+        nomes.prepend(nome);
+    return nomes;
+}
+
+// Marks the names the columns of `tabela` are read from as known to the sources.
+void conhece(const Tabela& tabela, const QList<const Fonte*>& fontes,
+             const QMap<QString, QStringList>& outros = {}, const QSet<QString>& ignora = {})
+{
+    for (const Coluna& c : tabela.colunas) {
+        const QString nome = QLatin1String(c.nome);
+        if (ignora.contains(nome))
+            continue;
+        for (const QString& n : nomesDe(nome, outros))
+            for (const Fonte* f : fontes)
+                f->conhecidos.insert(n);
+    }
+}
+
 // Fills the columns of `tabela` from the sources, in order of preference; a column
-// may be found under other names (`outros`: column -> names in the file).
+// may be found under other names (`outros`).
 Linha linhaDe(const Tabela& tabela, const QList<const Fonte*>& fontes,
               const QMap<QString, QStringList>& outros = {}, const QSet<QString>& ignora = {})
 {
+    conhece(tabela, fontes, outros, ignora);
     Linha l;
     for (const Coluna& c : tabela.colunas) {
         const QString nome = QLatin1String(c.nome);
         if (ignora.contains(nome))
             continue;
-        QStringList nomes = outros.value(nome);
-        if (!outros.contains(nome) || nomes.isEmpty())
-            nomes.prepend(nome);
         bool achou = false;
-        for (const QString& n : nomes) {
+        for (const QString& n : nomesDe(nome, outros)) {
             for (const Fonte* f : fontes) {
                 if (!f->tem(n))
                     continue;
@@ -353,6 +421,36 @@ Linha linhaDe(const Tabela& tabela, const QList<const Fonte*>& fontes,
         }
     }
     return l;
+}
+
+// Refuses the names of `f` that no column is read from and that are not in `aceitos`.
+void confereNomes(const Fonte& f, const QSet<QString>& aceitos = {})
+{
+    QStringList desconhecidos;
+    for (auto it = f.campos.cbegin(); it != f.campos.cend(); ++it)
+        if (!f.conhecidos.contains(it.key()) && !aceitos.contains(it.key()))
+            desconhecidos << f.nomes.value(it.key());
+    if (desconhecidos.size() == 1)
+        falha(QStringLiteral("campo desconhecido %1: %2.").arg(f.local(), desconhecidos.first()));
+    if (!desconhecidos.isEmpty())
+        falha(QStringLiteral("campos desconhecidos %1: %2.").arg(f.local(), desconhecidos.join(QStringLiteral(", "))));
+}
+
+// Item columns a file written from Q_Arquivo carries that the item SQL makes (any
+// layout's: totals, dates as text, ...). The import accepts and ignores them.
+QSet<QString> calculadasItem()
+{
+    QSet<QString> s;
+    auto acrescenta = [&s](const std::vector<ColunaItem>& colunas) {
+        for (const ColunaItem& c : colunas)
+            s << c.alias.toUpper();
+    };
+    acrescenta(colunasItens());
+    acrescenta({ColunaValorTotal(), ColunaQtdPagamentos()});
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (l.colunasItens)
+            acrescenta(l.colunasItens());
+    return s;
 }
 
 // Later values complete earlier ones (a null never erases a value).
@@ -374,6 +472,12 @@ struct ItemLote {
     Fonte fonte;
     Linha fornecedor, tituloPagar, modalidade, item;  // titles
     Linha transferencia;                              // transfers
+};
+
+// A batch file read and checked, ready to be written.
+struct LoteLido {
+    Linha banco, conta, parametro, pagamento;
+    std::vector<ItemLote> itens;
 };
 
 class Gravador {
@@ -475,14 +579,9 @@ QJsonValue chaveJson(const QJsonObject& obj, const QString& nome)
     return QJsonValue(QJsonValue::Undefined);
 }
 
-}  // namespace
-
-qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
+// Step 1 of the import: read and check everything that needs no database.
+LoteLido leLote(const QJsonObject& lote)
 {
-    if (!db.isOpen())
-        throw Error(QStringLiteral("O banco de dados não está aberto."));
-
-    // 1. Read and check everything before writing anything.
     const QJsonValue jp = chaveJson(lote, QStringLiteral("pagamento"));
     const QJsonValue jr = chaveJson(lote, QStringLiteral("parametro"));
     const QJsonValue ji = chaveJson(lote, QStringLiteral("itens"));
@@ -492,8 +591,8 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
         falha(QStringLiteral("falta o objeto \"parametro\"."));
     if (!ji.isArray())
         falha(QStringLiteral("falta a lista \"itens\"."));
-    const Fonte pagamento = fonteDe(jp.toObject(), QStringLiteral("pagamento"));
-    const Fonte parametro = fonteDe(jr.toObject(), QStringLiteral("parametro"));
+    const Fonte pagamento = fonteDe(jp.toObject(), QStringLiteral("pagamento"), false);
+    const Fonte parametro = fonteDe(jr.toObject(), QStringLiteral("parametro"), false);
 
     const Tabela& tBanco = tab("KOVRA_FIN.BANCO");
     const Tabela& tConta = tab("KOVRA_FIN.CONTA_CORRENTE");
@@ -505,24 +604,29 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
     const Tabela& tItem = tab("KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO");
     const Tabela& tTransf = tab("KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA");
 
+    LoteLido l;
     const QList<const Fonte*> conta{&parametro, &pagamento};
-    const Linha banco = linhaDe(tBanco, conta, {{QStringLiteral("NOME_BANCO"), {QStringLiteral("BANCO"), QStringLiteral("NOME_BANCO")}}});
-    Linha contaCorrente = linhaDe(tConta, conta);
-    Linha linhaParametro = linhaDe(tParametro, conta);
-    Linha linhaPagamento = linhaDe(tPagamento, {&pagamento, &parametro}, {},
-                                   {QStringLiteral("NOME_ARQUIVO"), QStringLiteral("SITUACAO")});
+    l.banco = linhaDe(tBanco, conta, {{QStringLiteral("NOME_BANCO"), {QStringLiteral("BANCO"), QStringLiteral("NOME_BANCO")}}});
+    // The batch view calls the account's description DESCRICAO_CONTA.
+    l.conta = linhaDe(tConta, conta, {{QStringLiteral("DESCRICAO"), {QStringLiteral("DESCRICAO"), QStringLiteral("DESCRICAO_CONTA")}}});
+    l.parametro = linhaDe(tParametro, conta);
+    l.pagamento = linhaDe(tPagamento, {&pagamento, &parametro}, {},
+                          {QStringLiteral("NOME_ARQUIVO"), QStringLiteral("SITUACAO")});
     // The state of the batch as the file gives it (only from "pagamento").
     for (const char* c : {"NOME_ARQUIVO", "SITUACAO"}) {
         const QString nome = QLatin1String(c);
+        pagamento.conhecidos.insert(nome);
         if (pagamento.tem(nome))
-            linhaPagamento.insert(nome, textoDeJson(pagamento.valor(nome), pagamento, nome));
+            l.pagamento.insert(nome, textoDeJson(pagamento.valor(nome), pagamento, nome));
     }
+    confereNomes(pagamento, {QStringLiteral("DATA_PAGAMENTO_ARQUIVO")});
+    confereNomes(parametro);
 
-    if (banco.value(QStringLiteral("CODIGO_BANCO")).isNull())
+    if (l.banco.value(QStringLiteral("CODIGO_BANCO")).isNull())
         falha(QStringLiteral("informe codigo_banco em \"pagamento\" ou \"parametro\"."));
-    if (contaCorrente.value(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).isNull())
+    if (l.conta.value(QStringLiteral("SEQUENCIAL_CONTA_CORRENTE")).isNull())
         falha(QStringLiteral("informe sequencial_conta_corrente em \"pagamento\" ou \"parametro\"."));
-    if (linhaPagamento.value(QStringLiteral("DATA_PAGAMENTO")).isNull())
+    if (l.pagamento.value(QStringLiteral("DATA_PAGAMENTO")).isNull())
         falha(QStringLiteral("informe data_pagamento em \"pagamento\" (AAAA-MM-DD)."));
 
     const QMap<QString, QStringList> nomesFornecedor{
@@ -558,19 +662,23 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
     };
     // Keys that belong to the batch, not to the file's item.
     const QSet<QString> chavesDoLote{QStringLiteral("SEQUENCIAL_PAGAMENTO")};
+    static const QSet<QString> calculadas = calculadasItem();
 
-    std::vector<ItemLote> itens;
+    // Item keys seen so far, per kind: a repeated one would overwrite its twin.
+    QMap<qint64, int> itensVistos, transferenciasVistas;
     const QJsonArray lista = ji.toArray();
     for (int i = 0; i < lista.size(); ++i) {
         const QString onde = QStringLiteral("item %1").arg(i + 1);
         if (!lista.at(i).isObject())
             falha(QStringLiteral("o %1 de \"itens\" não é um objeto.").arg(onde));
         ItemLote it;
-        it.fonte = fonteDe(lista.at(i).toObject(), onde);
+        it.fonte = fonteDe(lista.at(i).toObject(), onde, true);
         const QString tipo = it.fonte.valor(QStringLiteral("TIPO")).toString().trimmed().toUpper();
         if (tipo != QLatin1String("D") && tipo != QLatin1String("T"))
             falha(QStringLiteral("no %1, o campo tipo deve ser \"D\" (título) ou \"T\" (transferência).").arg(onde));
         it.titulo = tipo == QLatin1String("D");
+        // Each kind reads its own tables; the other kind's names are known too (a
+        // file written from Q_Arquivo has every column on every row) but unread.
         const QList<const Fonte*> f{&it.fonte};
         if (it.titulo) {
             it.fornecedor = linhaDe(tFornecedor, f, nomesFornecedor);
@@ -579,36 +687,132 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
             it.item = linhaDe(tItem, f, nomesItem, chavesDoLote);
             if (it.fornecedor.value(QStringLiteral("CODIGO_FORNECEDOR")).isNull())
                 it.fornecedor.clear();
+            conhece(tTransf, f, nomesTransferencia, chavesDoLote);
         } else {
             it.transferencia = linhaDe(tTransf, f, nomesTransferencia, chavesDoLote);
+            conhece(tFornecedor, f, nomesFornecedor);
+            conhece(tTitulo, f, nomesTitulo);
+            conhece(tModalidade, f);
+            conhece(tItem, f, nomesItem, chavesDoLote);
         }
-        itens.push_back(std::move(it));
+        confereNomes(it.fonte, calculadas);
+
+        const qint64 chave = it.titulo ? chaveDe(it.item, "SEQUENCIAL_ITEM_PAGAMENTO")
+                                       : chaveDe(it.transferencia, "ID_ITEM_PAGAMENTO_TRANSF");
+        QMap<qint64, int>& vistos = it.titulo ? itensVistos : transferenciasVistas;
+        if (chave > 0 && vistos.contains(chave))
+            falha(QStringLiteral("no %1, o %2 %3 repete o do item %4.")
+                      .arg(onde,
+                           it.titulo ? QStringLiteral("sequencial_item_pagamento")
+                                     : QStringLiteral("sequencial_item_pagamento da transferência"))
+                      .arg(chave)
+                      .arg(vistos.value(chave)));
+        if (chave > 0)
+            vistos.insert(chave, i + 1);
+        l.itens.push_back(std::move(it));
     }
+    return l;
+}
+
+QString nomeDoArquivo(const QVariant& nome)
+{
+    const QString t = nome.toString().trimmed();
+    return t.isEmpty() ? QStringLiteral("(sem nome registrado)") : t;
+}
+
+// What the database holds that the batch must not take over: a sent batch, and
+// items, titles and title modalities of other batches. Keys of the batch's own
+// items may come again: the import replaces them.
+void confereNoBanco(const Gravador& g, const LoteLido& l, qint64 lote, LoteEnviado enviado)
+{
+    if (lote > 0 && enviado == LoteEnviado::Recusa) {
+        QSqlQuery q = g.executa(QStringLiteral("SELECT SITUACAO, NOME_ARQUIVO FROM KOVRA_FIN.PAGAMENTO_ELETRONICO "
+                                               "WHERE SEQUENCIAL_PAGAMENTO = ?"),
+                                {lote});
+        if (q.next() && q.value(0).toString().trimmed() == QLatin1String("E"))
+            throw Error(QStringLiteral("O lote %1 já foi enviado no arquivo %2 e não é substituído pela importação.")
+                            .arg(lote)
+                            .arg(nomeDoArquivo(q.value(1))));
+    }
+    auto confere = [&](const ItemLote& it, const char* tabela, const char* coluna, qint64 valor, const QString& oque) {
+        if (valor <= 0)
+            return;
+        QSqlQuery q = g.executa(QStringLiteral("SELECT SEQUENCIAL_PAGAMENTO FROM %1 WHERE %2 = ? AND SEQUENCIAL_PAGAMENTO <> ?")
+                                    .arg(QLatin1String(tabela), QLatin1String(coluna)),
+                                {valor, lote});
+        if (q.next())
+            throw Error(QStringLiteral("No %1 do lote, o %2 %3 pertence ao lote %4.")
+                            .arg(it.fonte.onde, oque)
+                            .arg(valor)
+                            .arg(q.value(0).toLongLong()));
+    };
+    for (const ItemLote& it : l.itens) {
+        if (!it.titulo) {
+            confere(it, "KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA", "ID_ITEM_PAGAMENTO_TRANSF",
+                    chaveDe(it.transferencia, "ID_ITEM_PAGAMENTO_TRANSF"),
+                    QStringLiteral("sequencial_item_pagamento da transferência"));
+            continue;
+        }
+        confere(it, "KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO", "SEQUENCIAL_ITEM_PAGAMENTO",
+                chaveDe(it.item, "SEQUENCIAL_ITEM_PAGAMENTO"), QStringLiteral("sequencial_item_pagamento"));
+        confere(it, "KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO", "SEQUENCIAL_TITULO_PAGAR",
+                chaveDe(it.tituloPagar, "SEQUENCIAL_TITULO_PAGAR"), QStringLiteral("título (sequencial_titulo_pagar)"));
+        confere(it, "KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO", "ID_TITULO_PAGAR_MODALIDADE",
+                chaveDe(it.modalidade, "ID_TITULO_PAGAR_MODALIDADE"),
+                QStringLiteral("id_titulo_pagar_modalidade"));
+    }
+}
+
+}  // namespace
+
+qint64 ConfereLote(const QJsonObject& lote)
+{
+    return chaveDe(leLote(lote).pagamento, "SEQUENCIAL_PAGAMENTO");
+}
+
+qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote, LoteEnviado enviado)
+{
+    if (!db.isOpen())
+        throw Error(QStringLiteral("O banco de dados não está aberto."));
+
+    // 1. Read and check everything before writing anything.
+    LoteLido l = leLote(lote);
+    const Tabela& tBanco = tab("KOVRA_FIN.BANCO");
+    const Tabela& tConta = tab("KOVRA_FIN.CONTA_CORRENTE");
+    const Tabela& tParametro = tab("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+    const Tabela& tPagamento = tab("KOVRA_FIN.PAGAMENTO_ELETRONICO");
+    const Tabela& tFornecedor = tab("KOVRA_MAT.FORNECEDOR");
+    const Tabela& tTitulo = tab("KOVRA_FIN.TITULO_PAGAR");
+    const Tabela& tModalidade = tab("KOVRA_FIN.TITULO_PAGAR_MODALIDADE");
+    const Tabela& tItem = tab("KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO");
+    const Tabela& tTransf = tab("KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA");
 
     // 2. Write, all or nothing.
     const bool propria = db.transaction();
     QSqlQuery(db).exec(QStringLiteral("SAVEPOINT kovra_importa_lote"));
     const Gravador g(db);
     try {
-        g.grava(tBanco, QStringLiteral("CODIGO_BANCO"), banco, true);
-        contaCorrente.insert(QStringLiteral("CODIGO_BANCO"), banco.value(QStringLiteral("CODIGO_BANCO")));
-        g.grava(tConta, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), contaCorrente, true);
-        g.grava(tParametro, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), linhaParametro, true);
+        qint64 lotePagamento = chaveDe(l.pagamento, "SEQUENCIAL_PAGAMENTO");
+        confereNoBanco(g, l, lotePagamento, enviado);
 
-        qint64 lotePagamento = chaveDe(linhaPagamento, "SEQUENCIAL_PAGAMENTO");
+        g.grava(tBanco, QStringLiteral("CODIGO_BANCO"), l.banco, true);
+        l.conta.insert(QStringLiteral("CODIGO_BANCO"), l.banco.value(QStringLiteral("CODIGO_BANCO")));
+        g.grava(tConta, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), l.conta, true);
+        g.grava(tParametro, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), l.parametro, true);
+
         if (lotePagamento <= 0)
             lotePagamento = g.proximaChave(tPagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"));
-        linhaPagamento.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
+        l.pagamento.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
         // A batch imported again is replaced with its items.
         g.executa(QStringLiteral("DELETE FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = ?"), {lotePagamento});
         g.executa(QStringLiteral("DELETE FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE SEQUENCIAL_PAGAMENTO = ?"), {lotePagamento});
-        g.grava(tPagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"), linhaPagamento, false);
+        g.grava(tPagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"), l.pagamento, false);
 
         // Suppliers and titles named by several items are written once, with what
         // all of them give.
         QMap<qint64, Linha> fornecedores;
         QMap<qint64, Linha> titulos;
-        for (const ItemLote& it : itens) {
+        for (const ItemLote& it : l.itens) {
             if (!it.titulo)
                 continue;
             if (!it.fornecedor.isEmpty())
@@ -621,7 +825,7 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
         for (auto it = titulos.begin(); it != titulos.end(); ++it)
             g.grava(tTitulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), it.value(), false);
 
-        for (ItemLote& it : itens) {
+        for (ItemLote& it : l.itens) {
             if (!it.titulo) {
                 Linha& x = it.transferencia;
                 x.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
@@ -668,7 +872,7 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote)
     }
 }
 
-qint64 ImportaLoteArquivo(QSqlDatabase db, const QString& caminho)
+QJsonObject LeLoteArquivo(const QString& caminho)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
@@ -682,7 +886,12 @@ qint64 ImportaLoteArquivo(QSqlDatabase db, const QString& caminho)
                         .arg(erro.offset));
     if (!doc.isObject())
         throw Error(QStringLiteral("O arquivo de lote %1 deve conter um objeto JSON.").arg(caminho));
-    return ImportaLote(db, doc.object());
+    return doc.object();
+}
+
+qint64 ImportaLoteArquivo(QSqlDatabase db, const QString& caminho, LoteEnviado enviado)
+{
+    return ImportaLote(db, LeLoteArquivo(caminho), enviado);
 }
 
 }  // namespace kovra::hostdb

@@ -36,18 +36,33 @@ QString SqlLote();       // parameter :SEQUENCIAL_PAGAMENTO
 // that the run sees only its own messages.
 void LimpaLogRemessa(const QSqlDatabase& db);
 
+// What an import does with a batch already marked sent (SITUACAO 'E'): the bank
+// has its file, so replacing it must be asked for.
+enum class LoteEnviado { Recusa, Substitui };
+
 // Imports a batch file: {"pagamento": {...}, "parametro": {...}, "itens": [...]},
 // field names of Q_Pagamento, Q_Parametro and Q_Arquivo (case-insensitive), plus
 // data_baixa and tipo_pessoa for the titles and suppliers; dates "AAAA-MM-DD"; a
-// missing field is null. Keys given in the file are kept (a batch already stored
-// under the same key is replaced); missing keys get the next free number. Bank,
-// account, account parameters and suppliers are completed: fields the file does
-// not give keep their stored values. Everything in one transaction: malformed
-// input raises kovra::Error with a Portuguese message and writes nothing.
+// missing field is null. Keys given in the file are kept (an unsent batch stored
+// under the same key is replaced; a sent one only with LoteEnviado::Substitui);
+// missing keys get the next free number. Keys are positive integers that fit their
+// column; an item or title key that belongs to another batch is refused, and so is
+// a field name the import does not know (columns the item SQL computes, such as
+// valor_total, are accepted and ignored). Bank, account, account parameters and
+// suppliers are completed: fields the file does not give keep their stored values.
+// Everything in one transaction: a refused batch raises kovra::Error with a
+// Portuguese message and writes nothing.
 // Returns the batch key (SEQUENCIAL_PAGAMENTO).
-qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote);
+qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote, LoteEnviado enviado = LoteEnviado::Recusa);
 // The same from a JSON file.
-qint64 ImportaLoteArquivo(QSqlDatabase db, const QString& caminho);
+qint64 ImportaLoteArquivo(QSqlDatabase db, const QString& caminho, LoteEnviado enviado = LoteEnviado::Recusa);
 
+// Reads a batch file as a JSON object; kovra::Error when it cannot be read or is
+// not a JSON object.
+QJsonObject LeLoteArquivo(const QString& caminho);
+// Every check of the import that needs no database (structure, field names,
+// values, keys repeated in the file). Returns the batch key the file gives, 0 when
+// it gives none. Raises kovra::Error as ImportaLote does.
+qint64 ConfereLote(const QJsonObject& lote);
 
 }  // namespace kovra::hostdb
