@@ -1,10 +1,14 @@
 // kovra-host as users run it: its command line is a contract.
 #include <QJsonDocument>
+#include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QProcessEnvironment>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.h"
@@ -21,6 +25,9 @@ HostRun host(const QStringList& args, const QString& cwd)
 {
     QProcess p;
     p.setWorkingDirectory(cwd);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KOVRA_DB");  // the default database folder is ./kovra-dados
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(KOVRA_HOST_FILE), args);
     EXPECT_TRUE(p.waitForFinished(120000));
     HostRun r;
@@ -30,10 +37,10 @@ HostRun host(const QStringList& args, const QString& cwd)
     return r;
 }
 
-QList<QJsonObject> json(const HostRun& r)
+QList<QJsonObject> json(const QStringList& lines)
 {
     QList<QJsonObject> out;
-    for (const QString& l : r.lines) {
+    for (const QString& l : lines) {
         QJsonParseError e;
         const QJsonDocument d = QJsonDocument::fromJson(l.toUtf8(), &e);
         EXPECT_EQ(e.error, QJsonParseError::NoError) << l.toStdString();
@@ -42,11 +49,43 @@ QList<QJsonObject> json(const HostRun& r)
     return out;
 }
 
+QList<QJsonObject> json(const HostRun& r)
+{
+    return json(r.lines);
+}
+
+QString text(const HostRun& r)
+{
+    return r.lines.join("\n") + "\n" + r.err;
+}
+
+QByteArray conteudo(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A copy of a fixture batch with `ajuste` applied, in `pasta`.
+QString loteAjustado(const QString& pasta, const std::function<void(QJsonObject&)>& ajuste)
+{
+    QJsonObject lote = QJsonDocument::fromJson(conteudo(KOVRA_LAYOUT_DATA "/cnab240/lote.json")).object();
+    ajuste(lote);
+    const QString caminho = pasta + "/lote.json";
+    QFile f(caminho);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QJsonDocument(lote).toJson());
+    return caminho;
+}
+
 TEST(HostCli, InitAndDemoOnTheEmbeddedDatabase)
 {
     QTemporaryDir dir;
     const HostRun init = host({"init", "--db", "db", "--demo"}, dir.path());
     ASSERT_EQ(init.code, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.lines.join("\n").contains("Banco de dados criado em ")) << text(init).toStdString();
+    const HostRun again = host({"init", "--db", "db"}, dir.path());
+    EXPECT_EQ(again.code, 0);
+    EXPECT_TRUE(again.lines.join("\n").contains("Banco de dados já existia em ")) << text(again).toStdString();
 
     const HostRun demo = host({"demo", "--db", "db", "--saida", "saida", "--json", "--hoje", "2026-12-15", "--agora",
                            "09:30:00"},
@@ -82,6 +121,23 @@ TEST(HostCli, RemittanceSimulatedReturnAndReturnRun)
                              dir.path());
     ASSERT_EQ(sim.code, 0) << sim.lines.join("\n").toStdString();
 
+    // An existing file is not written over unless asked; the remittance never.
+    const QByteArray simulado = conteudo(dir.filePath("out/R.RET"));
+    const HostRun outraVez = host({"simular-retorno", "--arquivo", rem, "--saida", dir.filePath("out/R.RET"),
+                                   "--ocorrencia", "BD"},
+                                  dir.path());
+    EXPECT_EQ(outraVez.code, 1);
+    EXPECT_TRUE(outraVez.err.contains(dir.filePath("out/R.RET")) && outraVez.err.contains("--substituir-saida"))
+        << outraVez.err.toStdString();
+    EXPECT_EQ(conteudo(dir.filePath("out/R.RET")), simulado);
+    const HostRun sobreARemessa = host({"simular-retorno", "--arquivo", rem, "--saida", rem, "--substituir-saida"},
+                                       dir.path());
+    EXPECT_EQ(sobreARemessa.code, 1);
+    const HostRun substitui = host({"simular-retorno", "--arquivo", rem, "--saida", dir.filePath("out/R.RET"),
+                                    "--substituir-saida"},
+                                   dir.path());
+    EXPECT_EQ(substitui.code, 0) << text(substitui).toStdString();
+
     const HostRun ret = host(QStringList{"retorno", "--banco", "cnab240", "--arquivo", dir.filePath("out/R.RET"),
                                          "--db", "db"} + clock,
                              dir.path());
@@ -93,22 +149,123 @@ TEST(HostCli, RemittanceSimulatedReturnAndReturnRun)
             EXPECT_EQ(o.value("SITUACAO").toString(), "OK");
         }
     EXPECT_EQ(linhas, 6);  // every item of the batch, once: five titles and the transfer
+
+    // The bank has batch 501: neither sent again nor replaced by an import unless asked.
+    const QStringList enviaDeNovo = {"remessa", "--banco", "cnab240", "--pagamento", "501", "--db", "db", "--saida", "out"};
+    const HostRun semReenviar = host(enviaDeNovo + clock, dir.path());
+    EXPECT_EQ(semReenviar.code, 1);
+    EXPECT_TRUE(semReenviar.err.contains(arquivo) && semReenviar.err.contains("--reenviar")) << text(semReenviar).toStdString();
+    const HostRun reimporta = host(QStringList{"remessa", "--banco", "cnab240", "--lote", KOVRA_LAYOUT_DATA "/cnab240/lote.json",
+                                               "--db", "db", "--saida", "out", "--substituir"} + clock,
+                                   dir.path());
+    EXPECT_EQ(reimporta.code, 1);
+    EXPECT_TRUE(reimporta.err.contains(arquivo) && reimporta.err.contains("--reenviar")) << text(reimporta).toStdString();
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList({"*.REM"}).size(), 1);
+
+    const HostRun reenvio = host(enviaDeNovo + clock + QStringList{"--reenviar"}, dir.path());
+    ASSERT_EQ(reenvio.code, 0) << text(reenvio).toStdString();
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList({"*.REM"}).size(), 2);
 }
 
-TEST(HostCli, BadCommandLinesAreRefusedWithPortugueseMessages)
+// A send the library refuses lists its validation problems as rows, and ends in
+// an error on stderr.
+TEST(HostCli, RefusedSendListsTheValidationProblems)
+{
+    QTemporaryDir dir, lotes;
+    const QString lote = loteAjustado(lotes.path(), [](QJsonObject& l) {
+        QJsonArray itens = l["itens"].toArray();
+        QJsonObject primeiro = itens[0].toObject();
+        primeiro["data_baixa"] = "2024-05-01";  // already paid
+        itens[0] = primeiro;
+        l["itens"] = itens;
+    });
+    const HostRun r = host({"remessa", "--banco", "cnab240", "--lote", lote, "--db", "db", "--saida", "out", "--json",
+                            "--hoje", "2024-05-08", "--agora", "14:30:05"},
+                           dir.path());
+    EXPECT_EQ(r.code, 1);
+    QList<QJsonObject> validacao;
+    for (const QJsonObject& o : json(r))
+        if (o.value("tipo") == "validacao")
+            validacao << o;
+    ASSERT_EQ(validacao.size(), 1) << text(r).toStdString();
+    EXPECT_EQ(validacao[0].value("sequencial_titulo_pagar").toInteger(), 1001);
+    EXPECT_EQ(validacao[0].value("codigo_fornecedor").toInteger(), 2001);
+    EXPECT_EQ(validacao[0].value("mensagem").toString(), "Título já está liquidado!");
+    const QList<QJsonObject> erro = json(r.err.split('\n', Qt::SkipEmptyParts));
+    ASSERT_EQ(erro.size(), 1) << r.err.toStdString();
+    EXPECT_EQ(erro[0].value("tipo").toString(), "erro");
+    EXPECT_EQ(erro[0].value("mensagem").toString(), "O lote 501 não foi enviado.");
+}
+
+// Every refusal the same way: the message on stderr (a JSON object with --json),
+// nothing on stdout, 2 for a command line that cannot run, 1 for a run refused;
+// and no folder left behind.
+TEST(HostCli, RefusedCommandsReportOnStderrAndCreateNothing)
+{
+    QTemporaryDir lotes;
+    const QString loteComErro = loteAjustado(lotes.path(), [](QJsonObject& l) {
+        QJsonObject p = l["pagamento"].toObject();
+        p["data_pagamentto"] = "2024-05-10";
+        l["pagamento"] = p;
+    });
+    struct Caso {
+        QStringList args;
+        int code;
+        QString trecho;
+    };
+    const QString lote = KOVRA_LAYOUT_DATA "/cnab240/lote.json";
+    const std::vector<Caso> casos = {
+        {{"demo", "--xyz"}, 2, "Opção desconhecida: --xyz"},
+        {{"remessa", "--lote", lote, "--banco"}, 2, "A opção --banco precisa de um valor."},
+        {{"remessa", "--db", "db"}, 2, "Informe o banco com --banco."},
+        {{"remessa", "--banco", "cnab240"}, 2, "Informe um (só um) de --lote"},
+        {{"remessa", "--banco", "cnab240", "--pagamento", "sete"}, 2, "Número de pagamento inválido em --pagamento: sete."},
+        {{"remessa", "--banco", "itau", "--lote", lote}, 2, "O banco itau"},
+        {{"retorno", "--banco", "xyz", "--arquivo", lote}, 2, "Banco desconhecido em --banco: xyz"},
+        {{"transmitir"}, 2, "Comando desconhecido: transmitir"},
+        {{}, 2, "Informe um comando"},
+        {{"init"}, 2, "Informe a pasta do banco de dados com --db."},
+        {{"demo", "--hoje", "15/12/2026"}, 2, "Data inválida em --hoje: 15/12/2026"},
+        {{"demo", "--agora", "25:00:00"}, 2, "Hora inválida em --agora: 25:00:00"},
+        {{"remessa", "--banco", "cnab240", "--lote", "nada.json", "--saida", "out"}, 1,
+         "O arquivo de lote nada.json não foi encontrado."},
+        {{"remessa", "--banco", "cnab240", "--lote", loteComErro, "--saida", "out"}, 1,
+         "campo desconhecido em \"pagamento\": data_pagamentto"},
+        {{"remessa", "--banco", "cnab240", "--lote", lote, "--saida", "a/b"}, 1, "a pasta"},
+        {{"remessa", "--banco", "cnab240", "--pagamento", "7"}, 1, "Não há banco de dados em"},
+        {{"retorno", "--banco", "cnab240", "--arquivo", "nada.RET"}, 1, "O arquivo de retorno nada.RET não foi encontrado."},
+        {{"simular-retorno", "--arquivo", "nada.REM", "--saida", "R.RET"}, 1, "O arquivo de remessa nada.REM"},
+    };
+    for (const Caso& c : casos) {
+        for (bool comJson : {false, true}) {
+            SCOPED_TRACE(c.args.join(' ').toStdString() + (comJson ? " --json" : ""));
+            QTemporaryDir dir;
+            const HostRun r = host(comJson ? c.args + QStringList{"--json"} : c.args, dir.path());
+            EXPECT_EQ(r.code, c.code);
+            EXPECT_TRUE(r.lines.isEmpty()) << r.lines.join("\n").toStdString();
+            if (comJson) {
+                const QList<QJsonObject> erro = json(r.err.split('\n', Qt::SkipEmptyParts));
+                ASSERT_EQ(erro.size(), 1) << r.err.toStdString();
+                EXPECT_EQ(erro[0].value("tipo").toString(), "erro");
+                EXPECT_TRUE(erro[0].value("mensagem").toString().contains(c.trecho)) << r.err.toStdString();
+            } else {
+                EXPECT_TRUE(r.err.startsWith("Erro: ") && r.err.contains(c.trecho)) << r.err.toStdString();
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+        }
+    }
+}
+
+// --help says what is taken when an option is left out.
+TEST(HostCli, HelpNamesTheDefaults)
 {
     QTemporaryDir dir;
-    const HostRun unknown = host({"demo", "--xyz"}, dir.path());
-    EXPECT_EQ(unknown.code, 2);
-    EXPECT_TRUE(unknown.err.contains("Opção desconhecida: --xyz"));
-
-    const HostRun noBank = host({"remessa", "--db", "db"}, dir.path());
-    EXPECT_EQ(noBank.code, 1);
-    EXPECT_TRUE(noBank.lines.join("\n").contains("Informe --banco")) << noBank.lines.join("\n").toStdString();
-
-    const HostRun badDate = host({"demo", "--db", "db", "--hoje", "15/12/2026"}, dir.path());
-    EXPECT_EQ(badDate.code, 1);
-    EXPECT_TRUE(badDate.err.contains("Data inválida em --hoje")) << badDate.err.toStdString();
+    const HostRun ajuda = host({"--help"}, dir.path());
+    ASSERT_EQ(ajuda.code, 0);
+    const QString t = ajuda.lines.join('\n');
+    for (const char* trecho : {"$KOVRA_DB, senão ./kovra-dados", "padrão do demo: ./saida", "(padrão: 00)",
+                               "--substituir ", "--reenviar", "--substituir-saida", "2 erro de uso"})
+        EXPECT_TRUE(t.contains(trecho)) << trecho;
 }
 
 }  // namespace

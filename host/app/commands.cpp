@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <optional>
 
 #include "db/hostdb.h"
 #include "db/remessa_host.h"
@@ -17,6 +18,7 @@
 #include "kovrabank/host.h"
 #include "kovrabank/layouts.h"
 #include "kovrabank/ui.h"
+#include "options.h"
 #include "session.h"
 
 namespace kovra::host {
@@ -25,25 +27,44 @@ namespace {
 
 const QString kResultado = QStringLiteral("resultado");
 
-QString situacaoDoLote(QSqlDatabase& db, qint64 lote, QString* nomeArquivo)
+[[noreturn]] void uso(const QString& texto)
+{
+    throw ErroDeUso(texto);
+}
+
+// The state of a batch (SITUACAO, trimmed) and its file name; nothing when the
+// batch does not exist.
+std::optional<QString> situacaoDoLote(QSqlDatabase& db, qint64 lote, QString* nomeArquivo = nullptr)
 {
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT SITUACAO, NOME_ARQUIVO FROM KOVRA_FIN.PAGAMENTO_ELETRONICO "
                              "WHERE SEQUENCIAL_PAGAMENTO = ?"));
     q.addBindValue(lote);
-    if (!q.exec() || !q.next())
-        return {};
+    if (!q.exec())
+        throw DatabaseError(QStringLiteral("Não foi possível ler o lote %1.").arg(lote), q.lastError().text());
+    if (!q.next())
+        return std::nullopt;
     if (nomeArquivo)
-        *nomeArquivo = q.value(1).toString();
-    return q.value(0).toString();
+        *nomeArquivo = q.value(1).toString().trimmed();
+    return q.value(0).toString().trimmed();
+}
+
+bool enviado(const std::optional<QString>& situacao)
+{
+    return situacao && *situacao == QLatin1String("E");
+}
+
+QString nomeRegistrado(const QString& nome)
+{
+    return nome.isEmpty() ? QStringLiteral("(sem nome registrado)") : nome;
 }
 
 // Points the batch's paying account at the output folder chosen with --saida.
-void defineDiretorioRemessa(QSqlDatabase& db, qint64 lote, const QString& saida)
+void defineDiretorioRemessa(HostSession& s, qint64 lote, const QString& saida)
 {
-    QDir().mkpath(saida);
+    s.CreateOutputFolder(saida);
     const QString dir = QDir(saida).absolutePath() + QLatin1Char('/');
-    QSqlQuery q(db);
+    QSqlQuery q(s.Db());
     q.prepare(QStringLiteral("UPDATE KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO SET DIRETORIO_ARQUIVO_REMESSA = ? "
                              "WHERE SEQUENCIAL_CONTA_CORRENTE = (SELECT SEQUENCIAL_CONTA_CORRENTE "
                              "FROM KOVRA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = ?)"));
@@ -51,6 +72,77 @@ void defineDiretorioRemessa(QSqlDatabase& db, qint64 lote, const QString& saida)
     q.addBindValue(lote);
     if (!q.exec())
         throw Error(QStringLiteral("Não foi possível definir o diretório de remessa."), q.lastError().text());
+}
+
+QString bancosCom(bool remessa)
+{
+    QStringList b;
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (remessa ? l.TemRemessa() : l.TemRetorno())
+            b << l.sufixo;
+    return b.join(QStringLiteral(", "));
+}
+
+// The layout of --banco, when it has a remittance (or a return) in this version.
+const leiautes::Leiaute& leiauteDoBanco(const QString& banco, bool remessa)
+{
+    const QString oque = remessa ? QStringLiteral("remessa") : QStringLiteral("retorno");
+    const leiautes::Leiaute* l = leiautes::PorSufixo(banco);
+    if (!l)
+        uso(QStringLiteral("Banco desconhecido em --banco: %1 (bancos com %2: %3).").arg(banco, oque, bancosCom(remessa)));
+    if (!(remessa ? l->TemRemessa() : l->TemRetorno()))
+        uso(QStringLiteral("O banco %1 (%2) ainda não tem %3 (bancos com %3: %4).")
+                .arg(banco, l->nome, oque, bancosCom(remessa)));
+    return *l;
+}
+
+void exigeExport(HostSession& s, const QString& nome)
+{
+    if (!s.Library().Has(nome.toLatin1().constData()))
+        throw Error(QStringLiteral("A biblioteca %1 não exporta a rotina %2.").arg(s.Library().Path(), nome));
+}
+
+// `oque` names the file for the message ("O arquivo de lote").
+void exigeArquivo(const QString& caminho, const QString& oque)
+{
+    if (!QFileInfo(caminho).isFile())
+        throw Error(QStringLiteral("%1 %2 não foi encontrado.").arg(oque, caminho));
+}
+
+// A batch the bank already has is sent again only when asked for; the library's
+// confirmation question, when it asks one, is then answered yes.
+void confereReenvio(HostSession& s, qint64 lote)
+{
+    QString nome;
+    if (!enviado(situacaoDoLote(s.Db(), lote, &nome)))
+        return;
+    if (!s.Opts().reenviar)
+        throw Error(QStringLiteral("O lote %1 já foi enviado no arquivo %2. Para enviá-lo de novo, use --reenviar.")
+                        .arg(lote)
+                        .arg(nomeRegistrado(nome)));
+    s.ConfirmResend();
+}
+
+QVariant numeroOuNulo(const QVariant& v)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    return v.isNull() ? QVariant() : ok ? QVariant(n) : v;
+}
+
+// The validation problems of a refused send, one row each, read from the log the
+// library wrote (the host empties it only before the next send).
+void imprimeValidacao(HostSession& s)
+{
+    QSqlQuery q(s.Db());
+    if (!q.exec(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, OBSERVACAO "
+                               "FROM KOVRA_FIN.LOG_REMESSA_PAGFOR")))
+        throw DatabaseError(QStringLiteral("Não foi possível ler o log da remessa."), q.lastError().text());
+    while (q.next())
+        s.Console().PrintFields(QStringLiteral("validacao"),
+                                {{QStringLiteral("sequencial_titulo_pagar"), numeroOuNulo(q.value(0))},
+                                 {QStringLiteral("codigo_fornecedor"), numeroOuNulo(q.value(1))},
+                                 {QStringLiteral("mensagem"), q.value(2).toString()}});
 }
 
 QString CodigosDoLeiaute(const leiautes::Leiaute& l)
@@ -91,7 +183,7 @@ bool executaRemessa(HostSession& s, const QString& banco, qint64 lote, QString* 
     auto fn = reinterpret_cast<Export>(
         s.Library().Symbol(("ex_gera_pagamento_eletronico_" + banco.toLatin1()).constData()));
     if (!s.Opts().saida.isEmpty())
-        defineDiretorioRemessa(s.Db(), lote, s.Opts().saida);
+        defineDiretorioRemessa(s, lote, s.Opts().saida);
     hostdb::LimpaLogRemessa(s.Db());
 
     TF_Enviar_Pagamento_Banco form;
@@ -104,17 +196,19 @@ bool executaRemessa(HostSession& s, const QString& banco, qint64 lote, QString* 
     fn(&ref, &gerador);
 
     QString nome;
-    const bool enviado = situacaoDoLote(s.Db(), lote, &nome) == QLatin1String("E");
-    if (enviado && caminho) {
+    const bool foi = enviado(situacaoDoLote(s.Db(), lote, &nome));
+    if (foi && caminho) {
         // The library names the file; find it in the account's folder.
         const QFileInfoList files = QDir(diretorio).entryInfoList({nome + QStringLiteral(".*")}, QDir::Files);
         *caminho = files.isEmpty() ? diretorio + nome : files.first().absoluteFilePath();
     }
+    if (!foi)
+        imprimeValidacao(s);
     s.Console().PrintFields(kResultado, {{QStringLiteral("pagamento"), lote},
                                          {QStringLiteral("banco"), banco},
-                                         {QStringLiteral("situacao"), enviado ? QStringLiteral("E") : QStringLiteral("não enviado")},
+                                         {QStringLiteral("situacao"), foi ? QStringLiteral("E") : QStringLiteral("não enviado")},
                                          {QStringLiteral("arquivo"), nome}});
-    return enviado;
+    return foi;
 }
 
 // Runs the return export of `banco` on `arquivo` and prints the grid.
@@ -160,38 +254,78 @@ void imprimeSimulacao(HostSession& s, const hostdb::ResultadoSimulacao& r, const
 int cmdInit(HostSession& s)
 {
     if (s.Opts().db.isEmpty())
-        throw Error(QStringLiteral("Informe a pasta do banco de dados com --db."));
-    s.OpenDatabase(s.Opts().demo);
-    if (s.Opts().demo)
+        uso(QStringLiteral("Informe a pasta do banco de dados com --db."));
+    const bool criado = s.OpenDatabase(s.Opts().demo);
+    if (s.Opts().demo && !criado)
         hostdb::LoadDemoData(s.Db());
-    s.Console().Print(kResultado, QStringLiteral("Banco de dados criado em ") + QDir(s.DbDir()).absolutePath());
+    const QString pasta = QDir(s.DbDir()).absolutePath();
+    s.Console().Print(kResultado, criado ? QStringLiteral("Banco de dados criado em ") + pasta
+                                         : QStringLiteral("Banco de dados já existia em ") + pasta);
     return 0;
 }
 
 int cmdRemessa(HostSession& s)
 {
     const Options& o = s.Opts();
-    if (o.banco.isEmpty() || (o.lote.isEmpty() == o.pagamento.isEmpty()))
-        throw Error(QStringLiteral("Informe --banco e um (só um) de --lote ou --pagamento."));
-    s.OpenDatabase(true);
-    s.LoadLibrary();
+    if (o.banco.isEmpty())
+        uso(QStringLiteral("Informe o banco com --banco."));
+    if (o.lote.isEmpty() == o.pagamento.isEmpty())
+        uso(QStringLiteral("Informe um (só um) de --lote F.json ou --pagamento N."));
+    const leiautes::Leiaute& leiaute = leiauteDoBanco(o.banco, true);
     qint64 lote = 0;
-    if (!o.lote.isEmpty()) {
-        lote = hostdb::ImportaLoteArquivo(s.Db(), o.lote);
-    } else {
+    if (!o.pagamento.isEmpty()) {
         bool ok = false;
         lote = o.pagamento.toLongLong(&ok);
-        if (!ok)
-            throw Error(QStringLiteral("Número de pagamento inválido: ") + o.pagamento);
+        if (!ok || lote <= 0)
+            uso(QStringLiteral("Número de pagamento inválido em --pagamento: ") + o.pagamento + QLatin1Char('.'));
     }
-    return executaRemessa(s, o.banco, lote) ? 0 : 1;
+    // What can be checked without the database comes first: a refused command
+    // leaves no folder behind.
+    if (!o.saida.isEmpty())
+        CheckOutputFolder(o.saida);
+    QJsonObject arquivo;
+    qint64 chave = 0;
+    if (!o.lote.isEmpty()) {
+        exigeArquivo(o.lote, QStringLiteral("O arquivo de lote"));
+        arquivo = hostdb::LeLoteArquivo(o.lote);
+        chave = hostdb::ConfereLote(arquivo);
+    } else if (!s.DatabaseExists()) {
+        throw Error(QStringLiteral("Não há banco de dados em %1: o lote %2 não existe.")
+                        .arg(QDir(s.DbDir()).absolutePath())
+                        .arg(lote));
+    }
+    exigeExport(s, leiaute.ExportRemessa());
+
+    s.OpenDatabase(true);
+    if (!o.lote.isEmpty()) {
+        // Replacing a batch the bank has and sending it again: both asked for, or
+        // nothing is written.
+        QString nome;
+        if (chave > 0 && enviado(situacaoDoLote(s.Db(), chave, &nome)) && !(o.substituir && o.reenviar))
+            throw Error(QStringLiteral("O lote %1 já foi enviado no arquivo %2. Para substituí-lo e enviá-lo de novo, "
+                                       "use --substituir e --reenviar.")
+                            .arg(chave)
+                            .arg(nomeRegistrado(nome)));
+        lote = hostdb::ImportaLote(s.Db(), arquivo,
+                                   o.substituir ? hostdb::LoteEnviado::Substitui : hostdb::LoteEnviado::Recusa);
+    } else if (!situacaoDoLote(s.Db(), lote)) {
+        throw Error(QStringLiteral("O lote %1 não existe em %2.").arg(lote).arg(QDir(s.DbDir()).absolutePath()));
+    }
+    confereReenvio(s, lote);
+    s.LoadLibrary();
+    if (!executaRemessa(s, o.banco, lote))
+        throw Error(QStringLiteral("O lote %1 não foi enviado.").arg(lote));
+    return 0;
 }
 
 int cmdRetorno(HostSession& s)
 {
     const Options& o = s.Opts();
     if (o.banco.isEmpty() || o.arquivo.isEmpty())
-        throw Error(QStringLiteral("Informe --banco e --arquivo."));
+        uso(QStringLiteral("Informe --banco e --arquivo."));
+    const leiautes::Leiaute& leiaute = leiauteDoBanco(o.banco, false);
+    exigeArquivo(o.arquivo, QStringLiteral("O arquivo de retorno"));
+    exigeExport(s, leiaute.ExportRetorno());
     s.OpenDatabase(true);
     s.LoadLibrary();
     executaRetorno(s, o.banco, o.arquivo);
@@ -202,8 +336,13 @@ int cmdSimular(HostSession& s)
 {
     const Options& o = s.Opts();
     if (o.arquivo.isEmpty() || o.saida.isEmpty())
-        throw Error(QStringLiteral("Informe --arquivo (a remessa) e --saida (o retorno a gravar)."));
-    const auto r = hostdb::SimulaRetorno(o.arquivo, o.saida, opcoesSimulacao(o));
+        uso(QStringLiteral("Informe --arquivo (a remessa) e --saida (o retorno a gravar)."));
+    exigeArquivo(o.arquivo, QStringLiteral("O arquivo de remessa"));
+    if (!o.mapa.isEmpty())
+        exigeArquivo(o.mapa, QStringLiteral("O mapa de ocorrências"));
+    hostdb::OpcoesSimulacao opcoes = opcoesSimulacao(o);
+    opcoes.substituirSaida = o.substituirSaida;
+    const auto r = hostdb::SimulaRetorno(o.arquivo, o.saida, opcoes);
     imprimeSimulacao(s, r, o.saida);
     return 0;
 }
@@ -229,8 +368,12 @@ int cmdLeiautes(HostSession& s)
     return 0;
 }
 
+// The demo's batches are its own: each run replaces them (sent or not) and its
+// return files.
 int cmdDemo(HostSession& s)
 {
+    const QString saida = s.Opts().saida.isEmpty() ? QStringLiteral("saida") : s.Opts().saida;
+    CheckOutputFolder(saida);
     s.OpenDatabase(true);
     s.LoadLibrary();
     auto& out = s.Console();
@@ -240,8 +383,7 @@ int cmdDemo(HostSession& s)
     out.Print(kResultado,
               QStringLiteral("Idioma ativo: %1").arg(DataModule_Library->siLangDispatcher_Main.ActiveLanguage()));
 
-    const QString saida = s.Opts().saida.isEmpty() ? QStringLiteral("saida") : s.Opts().saida;
-    QDir().mkpath(saida);
+    s.CreateOutputFolder(saida);
     struct Passo {
         QString banco;
         QString lote;
@@ -259,15 +401,16 @@ int cmdDemo(HostSession& s)
             !QFileInfo::exists(p.lote))
             continue;
         out.Print(kResultado, QStringLiteral("--- Remessa ") + p.banco + QStringLiteral(" ---"));
-        const qint64 lote = hostdb::ImportaLoteArquivo(s.Db(), p.lote);
+        const qint64 lote = hostdb::ImportaLoteArquivo(s.Db(), p.lote, hostdb::LoteEnviado::Substitui);
         QString caminho;
-        defineDiretorioRemessa(s.Db(), lote, saida);
+        defineDiretorioRemessa(s, lote, saida);
         if (!executaRemessa(s, p.banco, lote, &caminho))
-            return 1;
+            throw Error(QStringLiteral("O lote de demonstração %1 (%2) não foi enviado.").arg(lote).arg(p.banco));
         out.Print(kResultado, QStringLiteral("Arquivo de remessa gravado em ") + caminho);
 
         const QString ret = QDir(saida).filePath(QFileInfo(caminho).completeBaseName() + QStringLiteral(".RET"));
         hostdb::OpcoesSimulacao opcoes;
+        opcoes.substituirSaida = true;
         if (!p.mapa.isEmpty() && QFileInfo::exists(p.mapa))
             opcoes.porItem = hostdb::LeMapaOcorrencias(p.mapa);
         imprimeSimulacao(s, hostdb::SimulaRetorno(caminho, ret, opcoes), ret);
@@ -282,36 +425,45 @@ int cmdDemo(HostSession& s)
 
 int RunCommand(const Options& options)
 {
+    using Comando = int (*)(HostSession&);
+    const QList<QPair<QString, Comando>> comandos{
+        {QStringLiteral("demo"), cmdDemo},
+        {QStringLiteral("init"), cmdInit},
+        {QStringLiteral("remessa"), cmdRemessa},
+        {QStringLiteral("retorno"), cmdRetorno},
+        {QStringLiteral("simular-retorno"), cmdSimular},
+        {QStringLiteral("leiautes"), cmdLeiautes},
+    };
+    // One way out for every error: stderr, JSON with --json; 2 for a command line
+    // that cannot be run, 1 for a run that failed or was refused.
     try {
-        HostSession session(options);
-        try {
-            const QString& c = options.command;
-            if (c == QLatin1String("init"))
-                return cmdInit(session);
-            if (c == QLatin1String("demo"))
-                return cmdDemo(session);
-            if (c == QLatin1String("remessa"))
-                return cmdRemessa(session);
-            if (c == QLatin1String("retorno"))
-                return cmdRetorno(session);
-            if (c == QLatin1String("simular-retorno"))
-                return cmdSimular(session);
-            if (c == QLatin1String("leiautes"))
-                return cmdLeiautes(session);
-            throw Error(QStringLiteral("Comando desconhecido: ") + c);
-        } catch (const Abort&) {
-            return 1;
-        } catch (const Error& e) {
-            session.Console().Message(e.Message() + (e.Detail().isEmpty() ? QString()
-                                                                          : QStringLiteral("\n") + e.Detail()),
-                                      ui::Icon::Error);
-            return 1;
+        if (!options.erro.isEmpty())
+            uso(options.erro);
+        QStringList nomes;
+        Comando comando = nullptr;
+        for (const auto& [nome, fn] : comandos) {
+            nomes << nome;
+            if (nome == options.command)
+                comando = fn;
         }
+        if (options.command.isEmpty())
+            uso(QStringLiteral("Informe um comando: %1.").arg(nomes.join(QStringLiteral(", "))));
+        if (!comando)
+            uso(QStringLiteral("Comando desconhecido: %1 (comandos: %2).")
+                    .arg(options.command, nomes.join(QStringLiteral(", "))));
+        HostSession session(options);
+        return comando(session);
+    } catch (const ErroDeUso& e) {
+        ReportaErro(options.json, e.Message(), e.Detail(), true);
+        return 2;
+    } catch (const Abort&) {
+        ReportaErro(options.json, QStringLiteral("A operação foi cancelada."));
+        return 1;
     } catch (const Error& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.Message()));
+        ReportaErro(options.json, e.Message(), e.Detail());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        ReportaErro(options.json, QString::fromLocal8Bit(e.what()));
         return 1;
     }
 }

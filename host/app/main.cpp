@@ -7,8 +7,6 @@
 #include <cstdio>
 
 #include "commands.h"
-#include "kovrabank/error.h"
-#include "kovrabank/ui.h"
 #include "options.h"
 
 int main(int argc, char** argv)
@@ -27,16 +25,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
-    kovra::host::Options options;
-    try {
-        options = kovra::host::ParseOptions(app.arguments());
-    } catch (const kovra::Error& e) {
-        std::fprintf(stderr, "%s\n%s", qPrintable(e.Message()), qPrintable(kovra::host::Usage()));
-        return 2;
-    }
-    if (options.help || options.command.isEmpty()) {
-        std::fprintf(options.help ? stdout : stderr, "%s", qPrintable(kovra::host::Usage()));
-        return options.help ? 0 : 2;
+    const kovra::host::Options options = kovra::host::ParseOptions(app.arguments());
+    if (options.help && options.erro.isEmpty()) {
+        std::fputs(qPrintable(kovra::host::Usage()), stdout);
+        return 0;
     }
     return kovra::host::RunCommand(options);
 }

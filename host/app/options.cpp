@@ -1,22 +1,48 @@
 #include "options.h"
 
-#include "kovrabank/error.h"
+#include <QDate>
+#include <QTextStream>
+#include <QTime>
+
 #include "kovrabank/layouts.h"
+#include "kovrabank/ui.h"
 
 namespace kovra::host {
 
+QString PastaPadraoDoBanco()
+{
+    const QByteArray env = qgetenv("KOVRA_DB");
+    return env.isEmpty() ? QStringLiteral("kovra-dados") : QString::fromLocal8Bit(env);
+}
+
 QString Usage()
 {
+    const QByteArray env = qgetenv("KOVRA_DB");
+    const QString padraoDb = env.isEmpty() ? QStringLiteral("$KOVRA_DB, senão ./kovra-dados")
+                                           : QStringLiteral("$KOVRA_DB, agora %1").arg(QString::fromLocal8Bit(env));
     return QStringLiteral(
-        "uso:\n"
-        "  kovra-host demo     [--db DIR] [--saida DIR]\n"
-        "  kovra-host init     --db DIR [--demo]\n"
-        "  kovra-host remessa  --banco B (--lote F.json | --pagamento N) [--db DIR] [--saida DIR]\n"
-        "  kovra-host retorno  --banco B --arquivo F [--db DIR]\n"
-        "  kovra-host simular-retorno --arquivo F.REM --saida F.RET [--ocorrencia 00|BD|..] [--mapa F.json]\n"
-        "  kovra-host leiautes [--json]                   os leiautes de banco registrados\n"
-        "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
-        "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas)\n") +
+               "uso:\n"
+               "  kovra-host demo     [--db DIR] [--saida DIR]\n"
+               "  kovra-host init     --db DIR [--demo]\n"
+               "  kovra-host remessa  --banco B (--lote F.json | --pagamento N) [--db DIR] [--saida DIR]\n"
+               "                      [--substituir] [--reenviar]\n"
+               "  kovra-host retorno  --banco B --arquivo F [--db DIR]\n"
+               "  kovra-host simular-retorno --arquivo F.REM --saida F.RET [--ocorrencia 00|BD|..] [--mapa F.json]\n"
+               "                      [--substituir-saida]\n"
+               "  kovra-host leiautes [--json]                   os leiautes de banco registrados\n"
+               "opções:\n"
+               "  --db DIR            pasta do banco de dados (padrão: %1)\n"
+               "  --saida DIR         pasta dos arquivos gerados e dos relatórios (padrão do demo: ./saida;\n"
+               "                      criada se faltar, mas não as pastas acima dela);\n"
+               "                      em simular-retorno, o arquivo de retorno a gravar\n"
+               "  --ocorrencia C      código dado a cada item pelo simulador (padrão: 00)\n"
+               "  --substituir        a importação substitui um lote já enviado\n"
+               "  --reenviar          envia de novo um lote já enviado\n"
+               "  --substituir-saida  simular-retorno grava sobre um arquivo que já existe\n"
+               "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
+               "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas)\n"
+               "saída: 0 sucesso, 1 execução que falhou ou foi recusada, 2 erro de uso\n")
+               .arg(padraoDb) +
            Bancos();
 }
 
@@ -39,9 +65,17 @@ QString Bancos()
 Options ParseOptions(const QStringList& arguments)
 {
     Options o;
+    auto erro = [&o](const QString& texto) {
+        if (o.erro.isEmpty())
+            o.erro = texto;
+    };
+    // An option never takes another option as its value: "--banco --lote F" lacks
+    // the bank, it does not name a bank "--lote".
     auto value = [&](int& i) -> QString {
-        if (i + 1 >= arguments.size())
-            throw Error(QStringLiteral("A opção ") + arguments[i] + QStringLiteral(" precisa de um valor."));
+        if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1String("--"))) {
+            erro(QStringLiteral("A opção ") + arguments[i] + QStringLiteral(" precisa de um valor."));
+            return {};
+        }
         return arguments[++i];
     };
     for (int i = 1; i < arguments.size(); ++i) {
@@ -59,11 +93,38 @@ Options ParseOptions(const QStringList& arguments)
         else if (a == QLatin1String("--arquivo")) o.arquivo = value(i);
         else if (a == QLatin1String("--ocorrencia")) o.ocorrencia = value(i);
         else if (a == QLatin1String("--mapa")) o.mapa = value(i);
+        else if (a == QLatin1String("--substituir")) o.substituir = true;
+        else if (a == QLatin1String("--reenviar")) o.reenviar = true;
+        else if (a == QLatin1String("--substituir-saida")) o.substituirSaida = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
-        else if (!a.startsWith(QLatin1String("--")) && o.command.isEmpty()) o.command = a;
-        else throw Error(QStringLiteral("Opção desconhecida: ") + a);
+        else if (!a.startsWith(QLatin1Char('-')) && o.command.isEmpty()) o.command = a;
+        else if (!a.startsWith(QLatin1Char('-'))) erro(QStringLiteral("Argumento inesperado: ") + a);
+        else erro(QStringLiteral("Opção desconhecida: ") + a);
     }
+    if (!o.hoje.isEmpty() && !QDate::fromString(o.hoje, QStringLiteral("yyyy-MM-dd")).isValid())
+        erro(QStringLiteral("Data inválida em --hoje: ") + o.hoje + QStringLiteral(" (use AAAA-MM-DD)."));
+    if (!o.agora.isEmpty() && !QTime::fromString(o.agora, QStringLiteral("HH:mm:ss")).isValid())
+        erro(QStringLiteral("Hora inválida em --agora: ") + o.agora + QStringLiteral(" (use HH:MM:SS)."));
     return o;
+}
+
+void ReportaErro(bool json, const QString& mensagem, const QString& detalhe, bool uso)
+{
+    QTextStream err(stderr);
+    if (json) {
+        ui::ConsoleInteraction saida(&err, nullptr, true);
+        QList<QPair<QString, QVariant>> campos{{QStringLiteral("mensagem"), mensagem}};
+        if (!detalhe.isEmpty())
+            campos << qMakePair(QStringLiteral("detalhe"), QVariant(detalhe));
+        saida.PrintFields(QStringLiteral("erro"), campos);
+        return;
+    }
+    err << QStringLiteral("Erro: ") << mensagem << '\n';
+    if (!detalhe.isEmpty())
+        err << detalhe << '\n';
+    if (uso)
+        err << QStringLiteral("Veja os comandos e as opções com: kovra-host --help") << '\n';
+    err.flush();
 }
 
 }  // namespace kovra::host

@@ -3,10 +3,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "kovrabank/error.h"
+
 namespace kovra::host {
 
 struct Options {
-    QString command;    // demo, init, remessa, retorno, simular-retorno
+    QString command;    // demo, init, remessa, retorno, simular-retorno, leiautes
     QString db;         // --db DIR
     QString saida;      // --saida DIR (or F.RET for simular-retorno)
     bool json = false;  // --json
@@ -20,14 +22,32 @@ struct Options {
     QString arquivo;        // --arquivo F
     QString ocorrencia;     // --ocorrencia CODE
     QString mapa;           // --mapa F.json (codes per item for simular-retorno)
+    bool substituir = false;       // remessa --substituir: an import may replace a sent batch
+    bool reenviar = false;         // remessa --reenviar: a sent batch may be sent again
+    bool substituirSaida = false;  // simular-retorno --substituir-saida
     bool help = false;
+    // The first fault of the command line (an unknown option, a missing value, a
+    // bad --hoje/--agora); empty when none. The rest is still read, so that --json
+    // given anywhere shapes the error too.
+    QString erro;
 };
 
-// Raises kovra::Error with a Portuguese message for an unknown option or a
-// missing value.
+// A command line that cannot be run as given: exit code 2.
+class ErroDeUso : public Error {
+public:
+    using Error::Error;
+};
+
 Options ParseOptions(const QStringList& arguments);
 QString Usage();
 // The banks of the registry, a line each, for the help text.
 QString Bancos();
+// The database folder when --db is not given: KOVRA_DB, else ./kovra-dados.
+QString PastaPadraoDoBanco();
+
+// Reports an error on stderr: the Portuguese message (and its detail), as a JSON
+// object {"tipo":"erro","mensagem":...} with --json. A usage error also points to
+// --help.
+void ReportaErro(bool json, const QString& mensagem, const QString& detalhe = {}, bool uso = false);
 
 }  // namespace kovra::host

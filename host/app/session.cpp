@@ -22,21 +22,12 @@ HostSession::HostSession(const Options& options) : options_(options)
         console_->Print(QStringLiteral("resultado"), QStringLiteral("Relatório gravado em ") + path);
     };
 
+    // --hoje and --agora were checked with the command line.
     if (!options.hoje.isEmpty() || !options.agora.isEmpty()) {
-        QDate day = QDate::currentDate();
-        QTime time(0, 0);
-        if (!options.hoje.isEmpty()) {
-            day = QDate::fromString(options.hoje, QStringLiteral("yyyy-MM-dd"));
-            if (!day.isValid())
-                throw Error(QStringLiteral("Data inválida em --hoje: ") + options.hoje +
-                            QStringLiteral(" (use AAAA-MM-DD)."));
-        }
-        if (!options.agora.isEmpty()) {
-            time = QTime::fromString(options.agora, QStringLiteral("HH:mm:ss"));
-            if (!time.isValid())
-                throw Error(QStringLiteral("Hora inválida em --agora: ") + options.agora +
-                            QStringLiteral(" (use HH:MM:SS)."));
-        }
+        const QDate day = options.hoje.isEmpty() ? QDate::currentDate()
+                                                 : QDate::fromString(options.hoje, QStringLiteral("yyyy-MM-dd"));
+        const QTime time = options.agora.isEmpty() ? QTime(0, 0)
+                                                   : QTime::fromString(options.agora, QStringLiteral("HH:mm:ss"));
         Clock::Set(QDateTime(day, time));
     }
 }
@@ -56,24 +47,33 @@ HostSession::~HostSession()
 
 QString HostSession::DbDir() const
 {
-    if (!options_.db.isEmpty())
-        return options_.db;
-    const QByteArray env = qgetenv("KOVRA_DB");
-    return env.isEmpty() ? QStringLiteral("kovra-dados") : QString::fromLocal8Bit(env);
+    return options_.db.isEmpty() ? PastaPadraoDoBanco() : options_.db;
 }
 
-void HostSession::OpenDatabase(bool createDemo)
+bool HostSession::DatabaseExists() const
 {
-    const QString dir = DbDir();
-    const bool isNew = !QDir(dir).exists() || QDir(dir).isEmpty();
-    db_ = hostdb::OpenEmbedded(dir, QStringLiteral("kovra-host"));
+    return QFileInfo::exists(QDir(DbDir()).filePath(QStringLiteral("main.db")));
+}
+
+bool HostSession::OpenDatabase(bool createDemo)
+{
+    const bool isNew = !DatabaseExists();
+    db_ = hostdb::OpenEmbedded(DbDir(), QStringLiteral("kovra-host"));
     if (isNew && createDemo)
         hostdb::LoadDemoData(db_);
+    return isNew;
+}
+
+HostLibrary& HostSession::Library()
+{
+    if (!library_)
+        library_ = std::make_unique<HostLibrary>();
+    return *library_;
 }
 
 void HostSession::LoadLibrary()
 {
-    library_ = std::make_unique<HostLibrary>();
+    Library();
     // The ERP leaves its connection parameters in the session table just before
     // handing over the connection.
     hostdb::WriteSessionParams(db_, {
@@ -83,6 +83,76 @@ void HostSession::LoadLibrary()
                                         {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")},
                                     });
     library_->DBSync(&db_);
+}
+
+void CheckOutputFolder(const QString& dir)
+{
+    const QFileInfo info(dir);
+    if (info.isDir())
+        return;
+    if (info.exists())
+        throw Error(QStringLiteral("A saída %1 não é uma pasta.").arg(dir));
+    if (!QFileInfo(info.absolutePath()).isDir())
+        throw Error(QStringLiteral("A pasta de saída %1 não pode ser criada: a pasta %2 não existe.")
+                        .arg(dir, QDir::toNativeSeparators(info.absolutePath())));
+}
+
+void HostSession::CreateOutputFolder(const QString& dir)
+{
+    CheckOutputFolder(dir);
+    if (!QFileInfo(dir).isDir() && !QDir().mkdir(dir))
+        throw Error(QStringLiteral("Não foi possível criar a pasta de saída %1.").arg(dir));
+    qputenv("KOVRA_RELATORIOS", QDir(dir).absolutePath().toLocal8Bit());
+}
+
+namespace {
+
+// The console, except for the first question that offers "Sim": that one is
+// answered yes (and shown as the console shows an answered question).
+class ConfirmaPrimeira : public ui::Interaction {
+public:
+    ConfirmaPrimeira(ui::ConsoleInteraction& console, bool json) : console_(console), json_(json) {}
+
+    void Message(const QString& text, ui::Icon icon) override { console_.Message(text, icon); }
+    ui::Button Confirm(const QString& text, const QList<ui::Button>& buttons, ui::Icon icon,
+                       ui::Button defaultButton) override
+    {
+        if (usada_ || !buttons.contains(ui::Button::Yes))
+            return console_.Confirm(text, buttons, icon, defaultButton);
+        usada_ = true;
+        ui::ConsoleInteraction sim(json_, {QStringLiteral("sim")});
+        return sim.Confirm(text, buttons, icon, defaultButton);
+    }
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                    const QString& defaultText) override
+    {
+        return console_.InputBox(caption, prompt, defaultText);
+    }
+    std::optional<QString> OpenFile(const QString& caption, const QString& initial, const QString& filter) override
+    {
+        return console_.OpenFile(caption, initial, filter);
+    }
+    std::optional<QString> SaveFile(const QString& caption, const QString& initial, const QString& filter) override
+    {
+        return console_.SaveFile(caption, initial, filter);
+    }
+    void SetClipboard(const QString& text) override { console_.SetClipboard(text); }
+    QString Clipboard() override { return console_.Clipboard(); }
+    int ShowModal(QWidget* form) override { return console_.ShowModal(form); }
+    void Show(QWidget* form) override { console_.Show(form); }
+
+private:
+    ui::ConsoleInteraction& console_;
+    bool json_;
+    bool usada_ = false;
+};
+
+}  // namespace
+
+void HostSession::ConfirmResend()
+{
+    resend_ = std::make_unique<ConfirmaPrimeira>(*console_, options_.json);
+    ui::SetCurrent(resend_.get());
 }
 
 }  // namespace kovra::host

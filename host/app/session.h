@@ -8,6 +8,7 @@
 
 namespace kovra::ui {
 class ConsoleInteraction;
+class Interaction;
 }
 
 namespace kovra::host {
@@ -18,12 +19,22 @@ public:
     ~HostSession();
 
     // Opens (creating when new, with demo data when asked) the embedded database.
-    void OpenDatabase(bool createDemo);
-    // Loads the library, writes the session parameters and calls DBSync.
+    // Returns true when this call created it.
+    bool OpenDatabase(bool createDemo);
+    // Whether the database folder already holds a database.
+    bool DatabaseExists() const;
+    // Writes the session parameters and calls DBSync (loading the library first).
     void LoadLibrary();
+    // Creates the output folder when missing (that folder only, never the ones
+    // above it) and sends the page reports there. Raises kovra::Error otherwise.
+    void CreateOutputFolder(const QString& dir);
+    // --reenviar: the first question offering "Sim" (the library's "send it
+    // again?") is answered yes, whatever --responder says; the rest as usual.
+    void ConfirmResend();
 
     QSqlDatabase& Db() { return db_; }
-    HostLibrary& Library() { return *library_; }
+    // The library, loaded on first use (no DBSync: see LoadLibrary).
+    HostLibrary& Library();
     ui::ConsoleInteraction& Console() { return *console_; }
     const Options& Opts() const { return options_; }
     QString DbDir() const;
@@ -33,6 +44,11 @@ private:
     QSqlDatabase db_;
     std::unique_ptr<HostLibrary> library_;
     std::unique_ptr<ui::ConsoleInteraction> console_;
+    std::unique_ptr<ui::Interaction> resend_;  // installed by ConfirmResend
 };
+
+// Checks that `dir` can be made the output folder: an existing folder, or a new one
+// whose parent exists. Raises kovra::Error otherwise.
+void CheckOutputFolder(const QString& dir);
 
 }  // namespace kovra::host

@@ -176,6 +176,10 @@ ResultadoSimulacao SimulaRetorno(const QString& arquivoRemessa, const QString& a
     const QFileInfo origem(arquivoRemessa), destino(arquivoRetorno);
     if (destino.exists() && origem.canonicalFilePath() == destino.canonicalFilePath())
         throw Error(QStringLiteral("O arquivo de retorno não pode ser o próprio arquivo de remessa."));
+    if (destino.exists() && !opcoes.substituirSaida)
+        throw Error(QStringLiteral("O arquivo %1 já existe e não foi substituído (use --substituir-saida para "
+                                   "substituí-lo).")
+                        .arg(arquivoRetorno));
 
     ResultadoSimulacao resultado;
     const QStringList retorno = SimulaRetornoLinhas(remessa, opcoes, &resultado);

@@ -22,6 +22,8 @@ struct OpcoesSimulacao {
     // Codes per item: the key is the own number as written ("D123") or the item
     // key ("123"); items not in the map get `ocorrencia`.
     QMap<QString, QString> porItem;
+    // An existing return file is replaced only when asked: it may be a real one.
+    bool substituirSaida = false;
 };
 
 struct ResultadoSimulacao {
@@ -43,7 +45,8 @@ QMap<QString, QString> LeMapaOcorrencias(const QString& arquivoJson);
 QStringList SimulaRetornoLinhas(const QStringList& remessa, const OpcoesSimulacao& opcoes,
                                 ResultadoSimulacao* resultado = nullptr);
 
-// The same from file to file (Windows-1252, CR LF).
+// The same from file to file (Windows-1252, CR LF). Never writes over the
+// remittance itself, nor over an existing file unless opcoes.substituirSaida.
 ResultadoSimulacao SimulaRetorno(const QString& arquivoRemessa, const QString& arquivoRetorno,
                                  const OpcoesSimulacao& opcoes);
 
