@@ -289,7 +289,8 @@ protected:
     // Imports the batch and builds the host form on it.
     void prepara(const QJsonObject& lote)
     {
-        const qint64 chave = hostdb::ImportaLote(db, lote);
+        // The tests send one batch again and again: replacing it is on purpose.
+        const qint64 chave = hostdb::ImportaLote(db, lote, hostdb::LoteEnviado::Substitui);
         form = std::make_unique<TF_Enviar_Pagamento_Banco>();
         hostdb::PreparaFormRemessa(*form, "cnab240", chave);
     }
@@ -685,12 +686,13 @@ TEST_F(RemessaTest, NomeProposto)
         {"nenhum arquivo na data", "", "", "", "PG050300.REM", "PG050300"},
         {"REMESSA 7", "PG010106", "", "", "PG050307.REM", "PG050307"},
         {"REMESSA 123", "", "123", "", "PG0503123.REM", "PG0503123"},
-        {"diretório sem separador", "", "", "saida", "SAIDAPG050300.REM", "PG050300"},
+        // The folder is the folder: its separator is added (never "SAIDAPG...").
+        {"diretório sem separador", "", "", "saida", "saida/PG050300.REM", "PG050300"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
+        QDir().mkpath(dir + c.subpasta);
         exec("DELETE FROM KOVRA_FIN.PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 11");
         QJsonObject lote = loteBase(c.subpasta.isEmpty() ? dir : dir + c.subpasta);
         prepara(lote);
