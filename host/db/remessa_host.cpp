@@ -571,6 +571,19 @@ const Tabela& tab(const char* nome)
     return remessa::TabelaPorNome(QLatin1String(nome));
 }
 
+// The tables a batch file fills.
+struct TabelasDoLote {
+    const Tabela& banco = tab("KOVRA_FIN.BANCO");
+    const Tabela& conta = tab("KOVRA_FIN.CONTA_CORRENTE");
+    const Tabela& parametro = tab("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
+    const Tabela& pagamento = tab("KOVRA_FIN.PAGAMENTO_ELETRONICO");
+    const Tabela& fornecedor = tab("KOVRA_MAT.FORNECEDOR");
+    const Tabela& titulo = tab("KOVRA_FIN.TITULO_PAGAR");
+    const Tabela& modalidade = tab("KOVRA_FIN.TITULO_PAGAR_MODALIDADE");
+    const Tabela& item = tab("KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO");
+    const Tabela& transf = tab("KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA");
+};
+
 QJsonValue chaveJson(const QJsonObject& obj, const QString& nome)
 {
     for (auto it = obj.begin(); it != obj.end(); ++it)
@@ -594,23 +607,15 @@ LoteLido leLote(const QJsonObject& lote)
     const Fonte pagamento = fonteDe(jp.toObject(), QStringLiteral("pagamento"), false);
     const Fonte parametro = fonteDe(jr.toObject(), QStringLiteral("parametro"), false);
 
-    const Tabela& tBanco = tab("KOVRA_FIN.BANCO");
-    const Tabela& tConta = tab("KOVRA_FIN.CONTA_CORRENTE");
-    const Tabela& tParametro = tab("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
-    const Tabela& tPagamento = tab("KOVRA_FIN.PAGAMENTO_ELETRONICO");
-    const Tabela& tFornecedor = tab("KOVRA_MAT.FORNECEDOR");
-    const Tabela& tTitulo = tab("KOVRA_FIN.TITULO_PAGAR");
-    const Tabela& tModalidade = tab("KOVRA_FIN.TITULO_PAGAR_MODALIDADE");
-    const Tabela& tItem = tab("KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO");
-    const Tabela& tTransf = tab("KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA");
+    const TabelasDoLote t;
 
     LoteLido l;
     const QList<const Fonte*> conta{&parametro, &pagamento};
-    l.banco = linhaDe(tBanco, conta, {{QStringLiteral("NOME_BANCO"), {QStringLiteral("BANCO"), QStringLiteral("NOME_BANCO")}}});
+    l.banco = linhaDe(t.banco, conta, {{QStringLiteral("NOME_BANCO"), {QStringLiteral("BANCO"), QStringLiteral("NOME_BANCO")}}});
     // The batch view calls the account's description DESCRICAO_CONTA.
-    l.conta = linhaDe(tConta, conta, {{QStringLiteral("DESCRICAO"), {QStringLiteral("DESCRICAO"), QStringLiteral("DESCRICAO_CONTA")}}});
-    l.parametro = linhaDe(tParametro, conta);
-    l.pagamento = linhaDe(tPagamento, {&pagamento, &parametro}, {},
+    l.conta = linhaDe(t.conta, conta, {{QStringLiteral("DESCRICAO"), {QStringLiteral("DESCRICAO"), QStringLiteral("DESCRICAO_CONTA")}}});
+    l.parametro = linhaDe(t.parametro, conta);
+    l.pagamento = linhaDe(t.pagamento, {&pagamento, &parametro}, {},
                           {QStringLiteral("NOME_ARQUIVO"), QStringLiteral("SITUACAO")});
     // The state of the batch as the file gives it (only from "pagamento").
     for (const char* c : {"NOME_ARQUIVO", "SITUACAO"}) {
@@ -681,19 +686,19 @@ LoteLido leLote(const QJsonObject& lote)
         // file written from Q_Arquivo has every column on every row) but unread.
         const QList<const Fonte*> f{&it.fonte};
         if (it.titulo) {
-            it.fornecedor = linhaDe(tFornecedor, f, nomesFornecedor);
-            it.tituloPagar = linhaDe(tTitulo, f, nomesTitulo);
-            it.modalidade = linhaDe(tModalidade, f);
-            it.item = linhaDe(tItem, f, nomesItem, chavesDoLote);
+            it.fornecedor = linhaDe(t.fornecedor, f, nomesFornecedor);
+            it.tituloPagar = linhaDe(t.titulo, f, nomesTitulo);
+            it.modalidade = linhaDe(t.modalidade, f);
+            it.item = linhaDe(t.item, f, nomesItem, chavesDoLote);
             if (it.fornecedor.value(QStringLiteral("CODIGO_FORNECEDOR")).isNull())
                 it.fornecedor.clear();
-            conhece(tTransf, f, nomesTransferencia, chavesDoLote);
+            conhece(t.transf, f, nomesTransferencia, chavesDoLote);
         } else {
-            it.transferencia = linhaDe(tTransf, f, nomesTransferencia, chavesDoLote);
-            conhece(tFornecedor, f, nomesFornecedor);
-            conhece(tTitulo, f, nomesTitulo);
-            conhece(tModalidade, f);
-            conhece(tItem, f, nomesItem, chavesDoLote);
+            it.transferencia = linhaDe(t.transf, f, nomesTransferencia, chavesDoLote);
+            conhece(t.fornecedor, f, nomesFornecedor);
+            conhece(t.titulo, f, nomesTitulo);
+            conhece(t.modalidade, f);
+            conhece(t.item, f, nomesItem, chavesDoLote);
         }
         confereNomes(it.fonte, calculadas);
 
@@ -777,15 +782,7 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote, LoteEnviado enviado
 
     // 1. Read and check everything before writing anything.
     LoteLido l = leLote(lote);
-    const Tabela& tBanco = tab("KOVRA_FIN.BANCO");
-    const Tabela& tConta = tab("KOVRA_FIN.CONTA_CORRENTE");
-    const Tabela& tParametro = tab("KOVRA_FIN.PARAMETRO_PAGAMENTO_ELETRONICO");
-    const Tabela& tPagamento = tab("KOVRA_FIN.PAGAMENTO_ELETRONICO");
-    const Tabela& tFornecedor = tab("KOVRA_MAT.FORNECEDOR");
-    const Tabela& tTitulo = tab("KOVRA_FIN.TITULO_PAGAR");
-    const Tabela& tModalidade = tab("KOVRA_FIN.TITULO_PAGAR_MODALIDADE");
-    const Tabela& tItem = tab("KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO");
-    const Tabela& tTransf = tab("KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA");
+    const TabelasDoLote t;
 
     // 2. Write, all or nothing.
     const bool propria = db.transaction();
@@ -795,18 +792,18 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote, LoteEnviado enviado
         qint64 lotePagamento = chaveDe(l.pagamento, "SEQUENCIAL_PAGAMENTO");
         confereNoBanco(g, l, lotePagamento, enviado);
 
-        g.grava(tBanco, QStringLiteral("CODIGO_BANCO"), l.banco, true);
+        g.grava(t.banco, QStringLiteral("CODIGO_BANCO"), l.banco, true);
         l.conta.insert(QStringLiteral("CODIGO_BANCO"), l.banco.value(QStringLiteral("CODIGO_BANCO")));
-        g.grava(tConta, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), l.conta, true);
-        g.grava(tParametro, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), l.parametro, true);
+        g.grava(t.conta, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), l.conta, true);
+        g.grava(t.parametro, QStringLiteral("SEQUENCIAL_CONTA_CORRENTE"), l.parametro, true);
 
         if (lotePagamento <= 0)
-            lotePagamento = g.proximaChave(tPagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"));
+            lotePagamento = g.proximaChave(t.pagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"));
         l.pagamento.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
         // A batch imported again is replaced with its items.
         g.executa(QStringLiteral("DELETE FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = ?"), {lotePagamento});
         g.executa(QStringLiteral("DELETE FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA WHERE SEQUENCIAL_PAGAMENTO = ?"), {lotePagamento});
-        g.grava(tPagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"), l.pagamento, false);
+        g.grava(t.pagamento, QStringLiteral("SEQUENCIAL_PAGAMENTO"), l.pagamento, false);
 
         // Suppliers and titles named by several items are written once, with what
         // all of them give.
@@ -821,9 +818,9 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote, LoteEnviado enviado
                 junta(titulos[t], it.tituloPagar);
         }
         for (auto it = fornecedores.begin(); it != fornecedores.end(); ++it)
-            g.grava(tFornecedor, QStringLiteral("CODIGO_FORNECEDOR"), it.value(), true);
+            g.grava(t.fornecedor, QStringLiteral("CODIGO_FORNECEDOR"), it.value(), true);
         for (auto it = titulos.begin(); it != titulos.end(); ++it)
-            g.grava(tTitulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), it.value(), false);
+            g.grava(t.titulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), it.value(), false);
 
         for (ItemLote& it : l.itens) {
             if (!it.titulo) {
@@ -831,23 +828,23 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote, LoteEnviado enviado
                 x.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
                 if (chaveDe(x, "ID_ITEM_PAGAMENTO_TRANSF") <= 0)
                     x.insert(QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF"),
-                             g.proximaChave(tTransf, QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF")));
-                g.grava(tTransf, QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF"), x, false);
+                             g.proximaChave(t.transf, QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF")));
+                g.grava(t.transf, QStringLiteral("ID_ITEM_PAGAMENTO_TRANSF"), x, false);
                 continue;
             }
             qint64 titulo = chaveDe(it.tituloPagar, "SEQUENCIAL_TITULO_PAGAR");
             if (titulo <= 0) {
-                titulo = g.proximaChave(tTitulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+                titulo = g.proximaChave(t.titulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
                 it.tituloPagar.insert(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo);
-                g.grava(tTitulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), it.tituloPagar, false);
+                g.grava(t.titulo, QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), it.tituloPagar, false);
             }
             it.modalidade.insert(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), titulo);
             qint64 modalidade = chaveDe(it.modalidade, "ID_TITULO_PAGAR_MODALIDADE");
             if (modalidade <= 0) {
-                modalidade = g.proximaChave(tModalidade, QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"));
+                modalidade = g.proximaChave(t.modalidade, QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"));
                 it.modalidade.insert(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), modalidade);
             }
-            g.grava(tModalidade, QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), it.modalidade, false);
+            g.grava(t.modalidade, QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), it.modalidade, false);
 
             Linha& item = it.item;
             item.insert(QStringLiteral("SEQUENCIAL_PAGAMENTO"), lotePagamento);
@@ -855,8 +852,8 @@ qint64 ImportaLote(QSqlDatabase db, const QJsonObject& lote, LoteEnviado enviado
             item.insert(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), modalidade);
             if (chaveDe(item, "SEQUENCIAL_ITEM_PAGAMENTO") <= 0)
                 item.insert(QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO"),
-                            g.proximaChave(tItem, QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO")));
-            g.grava(tItem, QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO"), item, false);
+                            g.proximaChave(t.item, QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO")));
+            g.grava(t.item, QStringLiteral("SEQUENCIAL_ITEM_PAGAMENTO"), item, false);
         }
 
         QSqlQuery(db).exec(QStringLiteral("RELEASE SAVEPOINT kovra_importa_lote"));
