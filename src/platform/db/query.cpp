@@ -699,7 +699,14 @@ void Query::Prior()
         current_ = p;
 }
 
-bool Query::IsEmpty() const { return RecordCount() == 0; }
+// Read on every field access of the layouts: stop at the first visible row
+// rather than count them all.
+bool Query::IsEmpty() const
+{
+    for (const Row& r : rows_)
+        if (r.status != UpdateStatus::Deleted) return false;
+    return true;
+}
 
 int Query::RecordCount() const
 {
