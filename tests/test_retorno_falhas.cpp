@@ -45,12 +45,7 @@ protected:
 
     void Lote(int lote, int banco, const QVariant& situacao)
     {
-        exec(QStringLiteral("INSERT INTO KOVRA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_BANCO) "
-                            "VALUES (?, ?)"),
-             {lote, banco});
-        exec(QStringLiteral("INSERT INTO KOVRA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
-                            "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (?, ?, ?, ?)"),
-             {lote, QDate(2024, 1, 10), lote, situacao});
+        test::InsereLote(db(), lote, banco, situacao);
     }
     void Item(int chave, int lote, const QVariant& retorno = QVariant(QMetaType(QMetaType::QString)))
     {

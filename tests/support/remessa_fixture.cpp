@@ -65,6 +65,15 @@ ExportaRetorno RetornoDe(const QString& sufixo)
     return reinterpret_cast<ExportaRetorno>(Simbolo(QStringLiteral("ex_processar_retorno_") + sufixo));
 }
 
+void InsereLote(const QSqlDatabase& db, int lote, int banco, const QVariant& situacao)
+{
+    Exec(db, QStringLiteral("INSERT INTO KOVRA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_BANCO) VALUES (?, ?)"),
+         {lote, banco});
+    Exec(db, QStringLiteral("INSERT INTO KOVRA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
+                            "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (?, ?, ?, ?)"),
+         {lote, QDate(2024, 1, 10), lote, situacao});
+}
+
 QDateTime HoraDoLote()
 {
     return QDateTime(QDate(2024, 5, 8), QTime(14, 30, 5));

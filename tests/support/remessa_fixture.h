@@ -39,6 +39,10 @@ QList<QByteArray> Mutante(QList<QByteArray> linhas, QRandomGenerator& rng);
 ExportaRemessa RemessaDe(const QString& sufixo);
 ExportaRetorno RetornoDe(const QString& sufixo);
 
+// A batch `lote` (paid on 2024-01-10) on an account of bank `banco` with the same
+// key, in SITUACAO `situacao`: the rows a return's item lookup joins.
+void InsereLote(const QSqlDatabase& db, int lote, int banco, const QVariant& situacao);
+
 // The clock the fixture batches' files are written at (the golden files carry it).
 QDateTime HoraDoLote();
 

@@ -12,23 +12,10 @@ namespace kovra::db {
 using lex::Kind;
 using lex::Token;
 using lex::Tokens;
+using lex::nextSig;
+using lex::prevSig;
 
 namespace {
-
-// Index of the next/previous significant token, or -1.
-int nextSig(const Tokens& t, int i)
-{
-    for (int j = i + 1; j < int(t.size()); ++j)
-        if (t[j].significant()) return j;
-    return -1;
-}
-
-int prevSig(const Tokens& t, int i)
-{
-    for (int j = i - 1; j >= 0; --j)
-        if (t[j].significant()) return j;
-    return -1;
-}
 
 bool isWordIn(const Token& t, const QSet<QString>& upperWords)
 {

@@ -230,20 +230,8 @@ Value pgValue(const QVariant& original, bool standsAlone)
 
 using lex::Kind;
 using lex::Tokens;
-
-int nextSig(const Tokens& t, int i)
-{
-    for (int j = i + 1; j < int(t.size()); ++j)
-        if (t[j].significant()) return j;
-    return -1;
-}
-
-int prevSig(const Tokens& t, int i)
-{
-    for (int j = i - 1; j >= 0; --j)
-        if (t[j].significant()) return j;
-    return -1;
-}
+using lex::nextSig;
+using lex::prevSig;
 
 // Functions whose arguments are "any": PostgreSQL gives an untyped parameter
 // there no type at all.

@@ -109,4 +109,18 @@ QString Join(const Tokens& tokens, size_t from, size_t to)
     return out;
 }
 
+int nextSig(const Tokens& t, int i)
+{
+    for (int j = i + 1; j < int(t.size()); ++j)
+        if (t[j].significant()) return j;
+    return -1;
+}
+
+int prevSig(const Tokens& t, int i)
+{
+    for (int j = i - 1; j >= 0; --j)
+        if (t[j].significant()) return j;
+    return -1;
+}
+
 }  // namespace kovra::db::lex

@@ -36,5 +36,8 @@ using Tokens = std::vector<Token>;
 
 Tokens Tokenise(const QString& sql);
 QString Join(const Tokens& tokens, size_t from = 0, size_t to = size_t(-1));
+// Index of the next/previous significant token (not blank, not a comment), or -1.
+int nextSig(const Tokens& t, int i);
+int prevSig(const Tokens& t, int i);
 
 }  // namespace kovra::db::lex

@@ -104,12 +104,7 @@ protected:
     // Batch `lote` on an account of `banco`, in SITUACAO `situacao`.
     void Lote(int lote, int banco, const QString& situacao)
     {
-        exec(QStringLiteral("INSERT INTO KOVRA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_BANCO) "
-                            "VALUES (?, ?)"),
-             {lote, banco});
-        exec(QStringLiteral("INSERT INTO KOVRA_FIN.PAGAMENTO_ELETRONICO (SEQUENCIAL_PAGAMENTO, DATA_PAGAMENTO, "
-                            "SEQUENCIAL_CONTA_CORRENTE, SITUACAO) VALUES (?, ?, ?, ?)"),
-             {lote, QDate(2024, 1, 10), lote, situacao});
+        test::InsereLote(db(), lote, banco, situacao);
     }
 
     // An item sent in batch 1 (bank 341, made on first use): title 5000 + key,
