@@ -167,6 +167,33 @@ TEST(HostCli, RemittanceSimulatedReturnAndReturnRun)
     EXPECT_EQ(QDir(dir.filePath("out")).entryList({"*.REM"}).size(), 2);
 }
 
+// importar stores a batch without sending it; the send is then its own command.
+// A batch the bank has is replaced only with --substituir.
+TEST(HostCli, ImportThenSendByNumber)
+{
+    QTemporaryDir dir;
+    const QString lote = KOVRA_LAYOUT_DATA "/cnab240/lote.json";
+    const HostRun importa = host({"importar", "--lote", lote, "--db", "db", "--json"}, dir.path());
+    ASSERT_EQ(importa.code, 0) << text(importa).toStdString();
+    const QList<QJsonObject> objs = json(importa);
+    ASSERT_EQ(objs.size(), 1);
+    EXPECT_EQ(objs[0].value("pagamento").toInteger(), 501);
+    EXPECT_EQ(objs[0].value("itens").toInteger(), 6);
+
+    const QStringList envia = {"remessa", "--banco", "cnab240", "--pagamento", "501", "--db", "db", "--saida", "out",
+                               "--hoje", "2024-05-08", "--agora", "14:30:05"};
+    const HostRun remessa = host(envia, dir.path());
+    ASSERT_EQ(remessa.code, 0) << text(remessa).toStdString();
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList({"*.REM"}).size(), 1);
+
+    const HostRun recusa = host({"importar", "--lote", lote, "--db", "db"}, dir.path());
+    EXPECT_EQ(recusa.code, 1);
+    EXPECT_TRUE(recusa.err.startsWith("Erro: ") && recusa.err.contains("já foi enviado")) << text(recusa).toStdString();
+    const HostRun substitui = host({"importar", "--lote", lote, "--db", "db", "--substituir"}, dir.path());
+    EXPECT_EQ(substitui.code, 0) << text(substitui).toStdString();
+    EXPECT_TRUE(substitui.lines.join("\n").contains("501")) << text(substitui).toStdString();
+}
+
 // A send the library refuses lists its validation problems as rows, and ends in
 // an error on stderr.
 TEST(HostCli, RefusedSendListsTheValidationProblems)
@@ -223,6 +250,9 @@ TEST(HostCli, RefusedCommandsReportOnStderrAndCreateNothing)
         {{"remessa", "--banco", "itau", "--lote", lote}, 2, "O banco itau"},
         {{"retorno", "--banco", "xyz", "--arquivo", lote}, 2, "Banco desconhecido em --banco: xyz"},
         {{"transmitir"}, 2, "Comando desconhecido: transmitir"},
+        {{"importar", "--db", "db"}, 2, "Informe o arquivo de lote com --lote F.json."},
+        {{"importar", "--lote", "nada.json"}, 1, "O arquivo de lote nada.json não foi encontrado."},
+        {{"importar", "--lote", loteComErro}, 1, "campo desconhecido em \"pagamento\": data_pagamentto"},
         {{}, 2, "Informe um comando"},
         {{"init"}, 2, "Informe a pasta do banco de dados com --db."},
         {{"demo", "--hoje", "15/12/2026"}, 2, "Data inválida em --hoje: 15/12/2026"},
@@ -264,7 +294,7 @@ TEST(HostCli, HelpNamesTheDefaults)
     ASSERT_EQ(ajuda.code, 0);
     const QString t = ajuda.lines.join('\n');
     for (const char* trecho : {"$KOVRA_DB, senão ./kovra-dados", "padrão do demo: ./saida", "(padrão: 00)",
-                               "--substituir ", "--reenviar", "--substituir-saida", "2 erro de uso"})
+                               "--substituir ", "importar --lote", "--reenviar", "--substituir-saida", "2 erro de uso"})
         EXPECT_TRUE(t.contains(trecho)) << trecho;
 }
 

@@ -318,6 +318,25 @@ int cmdRemessa(HostSession& s)
     return 0;
 }
 
+// Imports a batch file without sending it (a send can then be run, and timed,
+// on its own with remessa --pagamento N).
+int cmdImportar(HostSession& s)
+{
+    const Options& o = s.Opts();
+    if (o.lote.isEmpty())
+        uso(QStringLiteral("Informe o arquivo de lote com --lote F.json."));
+    exigeArquivo(o.lote, QStringLiteral("O arquivo de lote"));
+    const QJsonObject arquivo = hostdb::LeLoteArquivo(o.lote);
+    hostdb::ConfereLote(arquivo);
+    s.OpenDatabase(true);
+    const qint64 lote = hostdb::ImportaLote(s.Db(), arquivo,
+                                            o.substituir ? hostdb::LoteEnviado::Substitui : hostdb::LoteEnviado::Recusa);
+    s.Console().PrintFields(kResultado, {{QStringLiteral("pagamento"), lote},
+                                         {QStringLiteral("itens"), arquivo.value(QStringLiteral("itens")).toArray().size()},
+                                         {QStringLiteral("lote"), o.lote}});
+    return 0;
+}
+
 int cmdRetorno(HostSession& s)
 {
     const Options& o = s.Opts();
@@ -429,6 +448,7 @@ int RunCommand(const Options& options)
     const QList<QPair<QString, Comando>> comandos{
         {QStringLiteral("demo"), cmdDemo},
         {QStringLiteral("init"), cmdInit},
+        {QStringLiteral("importar"), cmdImportar},
         {QStringLiteral("remessa"), cmdRemessa},
         {QStringLiteral("retorno"), cmdRetorno},
         {QStringLiteral("simular-retorno"), cmdSimular},
