@@ -8,8 +8,10 @@
 //
 // Each copy of the fixture's items gets keys of its own (item, title and title
 // modality keys are moved by the width of the fixture's key range, per item kind),
-// so the import accepts the batch; texts (title numbers, names, barcodes) stay as
-// they are, so the layout's checks pass as they do for the fixture.
+// so the import accepts the batch, and so does the number that names a title to
+// the bank (the tracking code's digits), so the return finds each item once;
+// other texts (title numbers, names, barcodes) stay as they are, so the layout's
+// checks pass as they do for the fixture.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -30,6 +32,19 @@ namespace {
 
 const QStringList kChaves = {QStringLiteral("sequencial_item_pagamento"), QStringLiteral("sequencial_titulo_pagar"),
                              QStringLiteral("id_titulo_pagar_modalidade")};
+
+// Texts ending in digits that must differ per item; the digits are moved as the
+// keys are, keeping their width.
+const QStringList kIdentificadores = {QStringLiteral("codigo_rastreamento")};
+
+// The trailing digits of a text, and the text before them.
+std::pair<QString, QString> Sufixo(const QString& texto)
+{
+    qsizetype i = texto.size();
+    while (i > 0 && texto.at(i - 1).isDigit())
+        --i;
+    return {texto.left(i), texto.mid(i)};
+}
 
 QString LoteDoLeiaute(const leiautes::Leiaute& l)
 {
@@ -54,11 +69,12 @@ QJsonObject Replica(const QJsonObject& base, qint64 n)
     QHash<QString, Faixa> faixas;  // "tipo/chave"
     for (const QJsonValue& v : itens) {
         const QJsonObject item = v.toObject();
-        for (const QString& chave : kChaves) {
+        for (const QString& chave : kChaves + kIdentificadores) {
             if (!item.contains(chave))
                 continue;
             Faixa& f = faixas[item.value(QStringLiteral("tipo")).toString() + u'/' + chave];
-            const qint64 k = item.value(chave).toInteger();
+            const qint64 k = kChaves.contains(chave) ? item.value(chave).toInteger()
+                                                     : Sufixo(item.value(chave).toString()).second.toLongLong();
             f.menor = std::min(f.menor, k);
             f.maior = std::max(f.maior, k);
         }
@@ -72,6 +88,14 @@ QJsonObject Replica(const QJsonObject& base, qint64 n)
                 continue;
             const Faixa& f = faixas[item.value(QStringLiteral("tipo")).toString() + u'/' + chave];
             item[chave] = item.value(chave).toInteger() + copia * (f.maior - f.menor + 1);
+        }
+        for (const QString& chave : kIdentificadores) {
+            const auto [prefixo, digitos] = Sufixo(item.value(chave).toString());
+            if (digitos.isEmpty() || copia == 0)
+                continue;
+            const Faixa& f = faixas[item.value(QStringLiteral("tipo")).toString() + u'/' + chave];
+            const qint64 k = digitos.toLongLong() + copia * (f.maior - f.menor + 1);
+            item[chave] = prefixo + QString::number(k).rightJustified(digitos.size(), u'0');
         }
         saida.append(item);
     }
