@@ -5,6 +5,8 @@
 
 #include "kovrabank/text.h"
 #include "layouts/cnab240/module.h"
+#include "layouts/itau/host_items.h"
+#include "layouts/itau/module.h"
 #include "layouts/pagfor/module.h"
 #include "layouts/pagfor/host_items.h"
 
@@ -94,7 +96,15 @@ std::vector<Leiaute> Monta()
         l.loteDemo = QStringLiteral("lote_pagfor.json");
         l.mapaDemo = QStringLiteral("ocorrencias_pagfor.json");
     }
-    novo("itau", "Itaú SISPAG (CNAB 240)", "itau", Familia::Cnab240, 240, {{341, {}}}, Cnab240());
+    {
+        Leiaute& l = novo("itau", "Itaú SISPAG (CNAB 240)", "itau", Familia::Cnab240, 240, {{341, {}}}, Cnab240());
+        KOVRA_FUNCOES(itau);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 341;
+        l.colunasItens = &itau::ColunasItens;
+        l.loteDemo = QStringLiteral("lote_itau.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_itau.json");
+    }
     novo("brasil", "Banco do Brasil (CNAB 240)", "brasil", Familia::Cnab240, 240, {{1, {}}},
          Cnab240(true, QStringLiteral("títulos/lançamentos")));
     novo("santander", "Santander (CNAB 240)", "santander", Familia::Cnab240, 240, {{33, {}}}, SoTamanho(240));

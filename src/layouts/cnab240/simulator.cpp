@@ -26,6 +26,7 @@ struct Item {
 struct Posicoes {
     familia240::Classificacao classificacao;
     CampoLido tipoHeader;      // header de arquivo / tipo_registro: "0"
+    CampoLido reservado;       // header de arquivo / uso_febraban_1: blank (banks' own layouts use it)
     CampoLido remessaRetorno;  // header de arquivo: "1" remittance, "2" return
     std::vector<Item> itens;
     // Segment A: what the bank fills on payment, and where it takes it from.
@@ -42,6 +43,7 @@ Posicoes Monta()
     const QString a = QStringLiteral("segmento A");
     Posicoes p{familia240::Classificacao::De(registros),
                campo(header, "tipo_registro"),
+               campo(header, "uso_febraban_1"),
                campo(header, "remessa_retorno"),
                {},
                campo(a, "data_pagamento"),
@@ -90,7 +92,7 @@ bool ZerosOuBrancos(const QString& campo)
 bool Reconhece(const QStringList& linhas)
 {
     return std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.size() == 240; }) &&
-           Em(linhas.first(), P().tipoHeader) == QLatin1String("0");
+           Em(linhas.first(), P().tipoHeader) == QLatin1String("0") && Trim(Em(linhas.first(), P().reservado)).isEmpty();
 }
 
 QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoItem)
@@ -142,7 +144,7 @@ std::vector<CampoLido> CamposSimulados()
     const std::vector<DescricaoRegistro> registros = Registros();
     const familia240::Classificacao& c = p.classificacao;
     std::vector<CampoLido> r{c.tipoRegistro, c.segmento, c.movimentoJ52, c.registroOpcional};
-    r.insert(r.end(), {p.tipoHeader, p.remessaRetorno, p.dataPagamento, p.valorPagamento, p.dataReal, p.valorReal});
+    r.insert(r.end(), {p.tipoHeader, p.reservado, p.remessaRetorno, p.dataPagamento, p.valorPagamento, p.dataReal, p.valorReal});
     for (const Item& i : p.itens) {
         for (const QString& registro : i.registros) {
             for (const char* nome : {"tipo_registro", "segmento"})
