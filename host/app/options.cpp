@@ -41,7 +41,9 @@ QString Usage()
                "  --reenviar          envia de novo um lote já enviado\n"
                "  --substituir-saida  simular-retorno grava sobre um arquivo que já existe\n"
                "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
-               "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas)\n"
+               "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas),\n"
+               "               --progresso (o andamento no stderr mesmo fora de um terminal ou com --json;\n"
+               "               num terminal ele já aparece; Ctrl-C cancela o envio ou a leitura sem marcar nada)\n"
                "saída: 0 sucesso, 1 execução que falhou ou foi recusada, 2 erro de uso\n")
                .arg(padraoDb) +
            Bancos();
@@ -97,6 +99,7 @@ Options ParseOptions(const QStringList& arguments)
         else if (a == QLatin1String("--substituir")) o.substituir = true;
         else if (a == QLatin1String("--reenviar")) o.reenviar = true;
         else if (a == QLatin1String("--substituir-saida")) o.substituirSaida = true;
+        else if (a == QLatin1String("--progresso")) o.progresso = true;
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
         else if (!a.startsWith(QLatin1Char('-')) && o.command.isEmpty()) o.command = a;
         else if (!a.startsWith(QLatin1Char('-'))) erro(QStringLiteral("Argumento inesperado: ") + a);

@@ -25,6 +25,7 @@ struct Options {
     bool substituir = false;       // remessa --substituir: an import may replace a sent batch
     bool reenviar = false;         // remessa --reenviar: a sent batch may be sent again
     bool substituirSaida = false;  // simular-retorno --substituir-saida
+    bool progresso = false;        // --progresso: the progress line even off a terminal or with --json
     bool help = false;
     // The first fault of the command line (an unknown option, a missing value, a
     // bad --hoje/--agora); empty when none. The rest is still read, so that --json

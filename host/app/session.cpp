@@ -14,6 +14,7 @@ namespace kovra::host {
 HostSession::HostSession(const Options& options) : options_(options)
 {
     console_ = std::make_unique<ui::ConsoleInteraction>(options.json, options.responder);
+    console_->SetProgressForced(options.progresso);
     ui::SetCurrent(console_.get());
     // Reports of a headless run become PDF files beside the output; say where.
     if (!options.saida.isEmpty() && QFileInfo(options.saida).isDir())
@@ -140,6 +141,14 @@ public:
     QString Clipboard() override { return console_.Clipboard(); }
     int ShowModal(QWidget* form) override { return console_.ShowModal(form); }
     void Show(QWidget* form) override { console_.Show(form); }
+    void BeginTask(const QString& title) override { console_.BeginTask(title); }
+    bool Progress(const QString& step, qint64 done, qint64 total) override
+    {
+        return console_.Progress(step, done, total);
+    }
+    bool Cancelled() const override { return console_.Cancelled(); }
+    void SetCancellable(bool cancellable) override { console_.SetCancellable(cancellable); }
+    void EndTask() override { console_.EndTask(); }
 
 private:
     ui::ConsoleInteraction& console_;

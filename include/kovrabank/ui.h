@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+#include "kovrabank/error.h"
+
 class QTextStream;
 class QWidget;
 
@@ -49,6 +51,41 @@ public:
     virtual int ShowModal(QWidget* form) = 0;
     // Shows a form without waiting.
     virtual void Show(QWidget* form) = 0;
+
+    // Long work. A run opens a task, reports how far each of its steps has gone
+    // and closes it; tasks nest, and only the outermost one is shown. Progress is
+    // cheap enough to call for every item: a service refreshes what it shows a few
+    // times a second at most and reads no clock, writes nothing and handles no
+    // events in between. `total` <= 0: a step of unknown size (only its name shows). Progress
+    // returns what Cancelled() returns: whether the user asked to stop the task;
+    // the run stops at its next safe point. Once a run commits its result it
+    // calls SetCancellable(false): a cancel asked after that is not honoured (a
+    // screen disables its button). The defaults show nothing and never cancel.
+    virtual void BeginTask(const QString& title) {}
+    virtual bool Progress(const QString& step, qint64 done, qint64 total) { return false; }
+    virtual bool Cancelled() const { return false; }
+    virtual void SetCancellable(bool cancellable) {}
+    virtual void EndTask() {}
+};
+
+// A task of the current service for the lifetime of the object (or until End()).
+class LongTask {
+public:
+    explicit LongTask(const QString& title);
+    ~LongTask();
+    LongTask(const LongTask&) = delete;
+    LongTask& operator=(const LongTask&) = delete;
+    void End();
+
+private:
+    Interaction* service_;
+};
+
+// A run the user cancelled; the message says what was left undone. It reaches
+// the host as any other error does.
+class CancelledByUser : public Error {
+public:
+    using Error::Error;
 };
 
 // The service in use. Never null: a console service on standard streams is
@@ -62,8 +99,14 @@ void SetCurrent(Interaction* service);  // nullptr restores the default
 // ShowModal runs a QDialog with exec(); any other widget is shown application-
 // modal and waited for until it is hidden, closed or destroyed; its result is its
 // "modalResult" property when set, else 0.
+//
+// A long task shows a modal QProgressDialog with a "Cancelar" button once it has
+// run for half a second, refreshed (and the application's events handled) at most
+// ten times a second.
 class QtInteraction : public Interaction {
 public:
+    QtInteraction();
+    ~QtInteraction() override;
     void Message(const QString& text, Icon icon) override;
     Button Confirm(const QString& text, const QList<Button>& buttons, Icon icon,
                    Button defaultButton) override;
@@ -77,6 +120,15 @@ public:
     QString Clipboard() override;
     int ShowModal(QWidget* form) override;
     void Show(QWidget* form) override;
+    void BeginTask(const QString& title) override;
+    bool Progress(const QString& step, qint64 done, qint64 total) override;
+    bool Cancelled() const override;
+    void SetCancellable(bool cancellable) override;
+    void EndTask() override;
+
+private:
+    struct Tarefa;
+    std::unique_ptr<Tarefa> tarefa_;
 };
 
 // Text on standard output: "[Informação] texto", "[Aviso] ...", "[Erro] ...",
@@ -90,6 +142,13 @@ public:
 // cancels, "ok" accepts the proposed text/path and any other text is the answer.
 // ShowModal prints the form's title and the texts of its labels and text edits,
 // and returns 1.
+// A long task shows a progress line on standard error ("Gravando itens no
+// arquivo: 12.345 de 100.000 (12%)", rewritten in place) when it is a terminal,
+// after half a second and at most ten times a second; nothing in JSON mode or when
+// standard error is not a terminal, unless SetProgressForced(true): then, off a
+// terminal, one line a second at most (and the end of each step), as JSON
+// objects {"tipo":"progresso",...} in JSON mode. During a task Ctrl-C (SIGINT)
+// asks to cancel it; a second Ctrl-C acts as it did before the task.
 class ConsoleInteraction : public Interaction {
 public:
     explicit ConsoleInteraction(bool json = false, QStringList answers = {});
@@ -123,6 +182,15 @@ public:
     // for a null variant, text otherwise), in the order given.
     void PrintFields(const QString& kind, const QList<QPair<QString, QVariant>>& fields);
 
+    void BeginTask(const QString& title) override;
+    bool Progress(const QString& step, qint64 done, qint64 total) override;
+    bool Cancelled() const override;
+    void EndTask() override;
+    void SetProgressForced(bool forced) { progressForced_ = forced; }
+    // Where the progress goes (standard error unless told; the descriptor is not
+    // owned), for a host that keeps its terminal elsewhere.
+    void SetProgressDescriptor(int fd) { progressFd_ = fd; }
+
 private:
     std::optional<QString> NextAnswer(const QString& prompt);
     std::optional<QString> AskText(const QString& kind, const QString& jsonKind,
@@ -139,6 +207,12 @@ private:
     QTextStream* out_ = nullptr;
     QTextStream* in_ = nullptr;  // null: standard input, when it is a terminal
     bool inGiven_ = false;
+
+    struct Tarefa;
+    void ClearProgress();
+    bool progressForced_ = false;
+    int progressFd_ = 2;
+    std::unique_ptr<Tarefa> tarefa_;
 };
 
 // For tests: queued answers, and a record of everything shown.
@@ -178,6 +252,30 @@ public:
     QString clipboard;
 
     QStringList Messages() const;  // texts of kind "message", in order
+
+    // Long tasks: every report is kept, in order, with whether a cancel would
+    // still be honoured at that point.
+    struct Report {
+        QString step;
+        qint64 done = 0;
+        qint64 total = 0;
+        bool cancellable = true;
+    };
+    void BeginTask(const QString& title) override;
+    bool Progress(const QString& step, qint64 done, qint64 total) override;
+    bool Cancelled() const override { return cancelled; }
+    void SetCancellable(bool cancellable) override { this->cancellable = cancellable; }
+    void EndTask() override;
+
+    // The user's cancel: set when a report of `cancelAtStep` (any step, when
+    // empty) reaches `cancelAtDone` done; or set `cancelled` directly.
+    std::optional<QString> cancelAtStep;
+    qint64 cancelAtDone = 0;
+    bool cancelled = false;
+    bool cancellable = true;
+    std::vector<Report> reports;
+    QStringList tasks;   // titles of the tasks begun, in order
+    int openTasks = 0;   // begun and not yet ended
 };
 
 // Installs a service for the lifetime of the object (tests).

@@ -89,6 +89,7 @@ void Gerador240::Escreve(remessa::Contexto& ctx)
         for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
             f.totalLote += Centavos(arq.Numero(QStringLiteral("VALOR_BRUTO")));
             EscreveItem(f, segmentos);
+            ctx.ItemGravado();  // progress; stops here when the user cancelled
         }
 
         segmentos.Controle(TrailerLote(f));

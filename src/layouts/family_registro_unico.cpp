@@ -24,6 +24,7 @@ void GeradorRegistroUnico::Escreve(remessa::Contexto& ctx)
         f.totalCentavos += Centavos(valor);
         ctx.gerador.ValorTotalGerado += valor;
         remessa::QuantidadeTitulos += 1;
+        ctx.ItemGravado();  // progress; stops here when the user cancelled
     }
     f.sequencia += 1;
     layout::Grava(Trailer(f), remessa::ArquivoRemessa);

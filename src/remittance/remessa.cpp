@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <utility>
@@ -24,7 +25,22 @@ ArquivoTexto ArquivoRemessa;
 double QuantidadeTitulos = 0;
 bool ErroRemessa = false;
 
+const QString kEnvioCancelado = QStringLiteral(
+    "Envio cancelado pelo usuário: nenhum arquivo foi gravado e o pagamento não foi marcado como enviado.");
+
 namespace {
+
+// The steps of a send, as the progress shows them.
+const QString kValidando = QStringLiteral("Validando itens");
+const QString kGravando = QStringLiteral("Gravando itens no arquivo");
+const QString kConferindo = QStringLiteral("Conferindo o arquivo gravado");
+const QString kMarcando = QStringLiteral("Marcando o pagamento como enviado");
+
+[[noreturn]] void cancelado()
+{
+    ErroRemessa = true;
+    throw ui::CancelledByUser(kEnvioCancelado);
+}
 
 // What this run logged, so that a row deleted meanwhile still blocks the file.
 struct LinhaLog {
@@ -57,6 +73,16 @@ void Contexto::Log(const QString& mensagem) const
     db::Query& arq = form.Q_Arquivo;
     GravaLogRemessa(mensagem, arq.FieldByName(QStringLiteral("CODIGO_FORNECEDOR")).Value(),
                     arq.FieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).Value());
+}
+
+void Contexto::ItemGravado()
+{
+    ++gravados;
+    // A Ctrl-C while the first item is written, for the tests of a real process.
+    if (gravados == 1 && falhas::Ativa("interromper-ao-gravar"))
+        std::raise(SIGINT);
+    if (ui::Current().Progress(kGravando, gravados, totalItens))
+        cancelado();
 }
 
 double GeradorBanco::ValorTotalPagamento(Contexto& ctx) const
@@ -138,7 +164,9 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
     const int n = int(linhas.size());
 
     // 1. Record length: the first line that differs is reported.
+    ui::Interaction& tela = ui::Current();
     for (int i = 0; i < n; ++i) {
+        tela.Progress(kConferindo, i + 1, n);  // the run asks for a cancel once the check is done
         const int esperado = TamanhoEsperadoLinha(c, linhas.at(i));
         if (esperado < 0)
             continue;
@@ -538,6 +566,7 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
 
     // 1. Reload the items.
     recarregaItens(form);
+    ctx.totalItens = form.Q_Arquivo.RecordCount();
 
     // A batch without items would be a file of headers and trailers marked sent.
     if (form.Q_Arquivo.IsEmpty()) {
@@ -546,6 +575,12 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
     }
     // A batch already sent goes again only when the user says so, knowing which file.
     confirmaReenvio(form, banco);
+
+    // From here the run is long work the user may stop. A cancel is honoured until
+    // the file is whole and checked; before the file takes its name it is
+    // removed, and no item, batch or counter has been touched.
+    ui::Interaction& tela = ui::Current();
+    ui::LongTask tarefa(QStringLiteral("Envio do pagamento ao banco"));
 
     // 2. Reset the run. Every figure starts at 0, whatever the host's object held,
     // so the final check compares this run's counts only.
@@ -567,9 +602,12 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
         limpa.ExecSQL();
     }
     textosDoLote(form);
+    qint64 validados = 0;
     for (form.Q_Arquivo.First(); !form.Q_Arquivo.Eof(); form.Q_Arquivo.Next()) {
         checagensComuns(ctx, banco);
         banco.Valida(ctx);
+        if (tela.Progress(kValidando, ++validados, ctx.totalItens))
+            cancelado();
     }
 
     // 4. Log check: anything in the log of this batch blocks the file, and so does
@@ -592,6 +630,7 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
                 for (const LinhaLog& l : std::exchange(LogDoRun, {}))
                     GravaLogRemessa(l.mensagem, l.fornecedor, l.titulo);
             ErroRemessa = true;
+            tarefa.End();
             mostraLog(form);
             ui::Current().Message(QStringLiteral("Envio do arquivo cancelado !"), ui::Icon::Information);
             throw Abort();
@@ -648,6 +687,9 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
     try {
         banco.Escreve(ctx);
         ArquivoRemessa.Conclui();
+    } catch (const ui::CancelledByUser&) {
+        descarta(temporario);
+        throw;
     } catch (const Abort&) {
         descarta(temporario);
         throw;
@@ -679,6 +721,14 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
         descarta(temporario);
         return;
     }
+    // The last point where a cancel is honoured: past it the file takes its name
+    // and the batch is marked, and neither may be left half done.
+    if (tela.Cancelled()) {
+        descarta(temporario);
+        cancelado();
+    }
+    tela.SetCancellable(false);
+    tela.Progress(kMarcando, 0, 0);
 
     // 11. Name the file, then mark the batch as sent.
     if (falhas::Ativa("matar-antes-de-renomear"))
@@ -706,6 +756,7 @@ void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, G
         ErroRemessa = true;
         throw Error(afastaArquivo(ctx.caminho, e), e.Detail());
     }
+    tarefa.End();
     ui::Current().Message(QStringLiteral("Arquivo ") + ctx.caminho + QStringLiteral(" gerado !"),
                           ui::Icon::Information);
 }

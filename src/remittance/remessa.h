@@ -43,10 +43,18 @@ struct Contexto {
     QString caminho;     // full path of the file being written
     QString nomePuro;    // file name without directory and extension
     QVariant validarCnpjCpf;  // configuration value read in the reset step
+    qint64 totalItens = 0;    // the batch's items, counted once when the run starts
+    qint64 gravados = 0;      // items written so far
 
     // Logs a failed check for the current row of Q_Arquivo.
     void Log(const QString& mensagem) const;
+    // A bank unit calls this once for every item it has written: the run reports
+    // its progress and, when the user cancelled, stops here (ui::CancelledByUser).
+    void ItemGravado();
 };
+
+// What a cancelled send says (it raises ui::CancelledByUser with it).
+extern const QString kEnvioCancelado;
 
 // One bank layout. Defaults are what most generators do.
 class GeradorBanco {
@@ -87,7 +95,10 @@ public:
 };
 
 // Runs the whole remittance for the host's form with the bank's generator.
-// Cancelled paths show their message and end with kovra::Abort.
+// Cancelled paths show their message and end with kovra::Abort. The run reports
+// its progress to the interaction service; when the user cancels it there, it
+// stops at the next item (or once the file is checked), removes the file and
+// raises ui::CancelledByUser with kEnvioCancelado.
 void ExecutaRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& gerador, GeradorBanco& banco);
 
 }  // namespace kovra::remessa

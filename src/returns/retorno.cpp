@@ -3,16 +3,26 @@
 
 #include <QHash>
 #include <QWidget>
+#include <csignal>
 
 #include "kovrabank/bankfile.h"
 #include "kovrabank/db.h"
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
+#include "platform/falhas.h"
 
 namespace kovra::retorno {
 
+const QString kRetornoCancelado =
+    QStringLiteral("Leitura do retorno cancelada pelo usuário: nenhum item foi listado nem marcado.");
+
 namespace {
+
+// The steps of a return, as the progress shows them.
+const QString kConferindo = QStringLiteral("Conferindo o arquivo de retorno");
+const QString kLendo = QStringLiteral("Lendo os itens do retorno");
+const QString kListando = QStringLiteral("Listando os itens");
 
 // The value in the type the host gave the column: the grid is the host's, and a
 // host may declare BANCO as text or as a number. Empty texts are Null, as an
@@ -154,6 +164,7 @@ void ConfereArquivo(LeitorRetorno& leitor, const QStringList& linhas)
         throw RetornoRecusado(QStringLiteral("O arquivo de retorno %1 termina no header: falta o trailer do arquivo.")
                                   .arg(nome));
 
+    ui::Interaction& tela = ui::Current();
     const auto recusa = [](int numero, const QString& texto) {
         return RetornoRecusado(
             QStringLiteral("Arquivo de retorno recusado: linha %1, %2 Nenhum item foi listado.").arg(numero).arg(texto));
@@ -177,6 +188,8 @@ void ConfereArquivo(LeitorRetorno& leitor, const QStringList& linhas)
         } catch (const CampoInvalido& e) {
             throw recusa(numero, e.Message());
         }
+        if (tela.Progress(kConferindo, numero, linhas.size()))
+            throw ui::CancelledByUser(kRetornoCancelado);
     }
 }
 
@@ -345,6 +358,10 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
     db::Query& grade = form.Q_Retorno;
     EsvaziaGrade(grade);
 
+    // Long work the user may stop at any line or row: the grid then stays empty,
+    // so nothing can be processed (nor marked) from a part of the file.
+    ui::Interaction& tela = ui::Current();
+    ui::LongTask tarefa(QStringLiteral("Leitura do arquivo de retorno"));
     const QStringList linhas = LeArquivo(form.Edit2.Text);
     const int n = int(linhas.size());
     if (form.Window)
@@ -361,6 +378,11 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
         for (int i = 0; i < n - 1; ++i) {
             const QString& linha = linhas[i];
             const int numero = i + 1;
+            // A Ctrl-C at the first line, for the tests of a real process.
+            if (numero == 1 && falhas::Ativa("interromper-ao-ler"))
+                std::raise(SIGINT);
+            if (tela.Progress(kLendo, numero, n - 1))
+                throw ui::CancelledByUser(kRetornoCancelado);
             leitor.Observa(linha);
             if (!leitor.Detalhe(linha))
                 continue;
@@ -426,7 +448,11 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
 
     try {
         qint64 listadas = 0;
+        qint64 vistos = 0;
+        const qint64 total = qint64(lidos.size());
         for (Lido& l : lidos) {
+            if (tela.Progress(kListando, ++vistos, total))
+                throw ui::CancelledByUser(kRetornoCancelado);
             if (l.divergente)
                 continue;
             // The row number: the layout's own, else its place among the rows.
@@ -445,6 +471,7 @@ void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor)
         throw;
     }
 
+    tarefa.End();
     grade.First();
     form.b_processa.Enabled = leitor.HabilitaProcessa(form);
     if (!avisos.isEmpty())

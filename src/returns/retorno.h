@@ -165,7 +165,12 @@ public:
 // Runs the whole return for the host's form with the bank's reader. A file that
 // cannot be opened and a database error raise kovra::Error; a file the reader
 // refuses shows its message and ends with kovra::Abort. Either way the grid is
-// left empty and processing disabled.
+// left empty and processing disabled. The run reports its progress to the
+// interaction service; when the user cancels it there, it stops at the next line
+// or row, leaves the grid empty and raises ui::CancelledByUser with
+// kRetornoCancelado.
 void ExecutaRetorno(TF_Processar_Retorno& form, LeitorRetorno& leitor);
+
+extern const QString kRetornoCancelado;
 
 }  // namespace kovra::retorno

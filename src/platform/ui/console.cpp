@@ -1,11 +1,16 @@
 // The console interaction of the reference host: texts on standard output,
 // answers from --responder or from a terminal.
 #include "answers.h"
+#include "ritmo.h"
 
+#include <QLocale>
 #include <QTextStream>
 #include <QWidget>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kovra::ui {
@@ -116,6 +121,153 @@ QVariant OptionalValue(const std::optional<QString>& s)
 
 }  // namespace
 
+// --- long tasks --------------------------------------------------------------
+
+namespace {
+
+// Ctrl-C during a task: the run is asked to stop, and the handler that was
+// there before is put back at once, so that a second Ctrl-C acts as it always
+// did (usually: ends the process). Only what is async-signal-safe happens here.
+volatile std::sig_atomic_t interrompido = 0;
+struct sigaction tratadorAnterior;
+bool tratadorNosso = false;
+
+extern "C" void AoInterromper(int)
+{
+    interrompido = 1;
+    ::sigaction(SIGINT, &tratadorAnterior, nullptr);
+}
+
+void EscreveTudo(int fd, const QByteArray& bytes)
+{
+    const char* p = bytes.constData();
+    qsizetype falta = bytes.size();
+    while (falta > 0) {
+        const ssize_t n = ::write(fd, p, size_t(falta));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;  // a progress line is never worth failing a run
+        p += n;
+        falta -= n;
+    }
+}
+
+}  // namespace
+
+struct ConsoleInteraction::Tarefa {
+    int profundidade = 0;
+    bool mostra = false;     // the line is shown at all in this task
+    bool terminal = false;   // ... rewritten in place on a terminal
+    int colunas = 80;        // the terminal's width
+    qsizetype naTela = 0;    // characters of the line now on the terminal
+    QString etapa;
+    detail::Ritmo ritmo{500, 100};
+};
+
+void ConsoleInteraction::BeginTask(const QString& /*title*/)
+{
+    if (!tarefa_)
+        tarefa_ = std::make_unique<Tarefa>();
+    Tarefa& t = *tarefa_;
+    if (t.profundidade++ > 0)
+        return;
+    interrompido = 0;
+    if (!tratadorNosso) {
+        struct sigaction nosso {};
+        nosso.sa_handler = AoInterromper;
+        sigemptyset(&nosso.sa_mask);
+        nosso.sa_flags = SA_RESTART;  // a question waiting for its answer keeps waiting
+        tratadorNosso = ::sigaction(SIGINT, &nosso, &tratadorAnterior) == 0;
+    }
+    t.terminal = ::isatty(progressFd_) == 1;
+    t.mostra = json_ ? progressForced_ : (t.terminal || progressForced_);
+    t.etapa.clear();
+    t.naTela = 0;
+    if (t.terminal) {
+        winsize w {};
+        if (::ioctl(progressFd_, TIOCGWINSZ, &w) == 0 && w.ws_col > 10)
+            t.colunas = w.ws_col;
+    }
+    // Off a terminal (asked for with --progresso) the lines are kept by whoever
+    // reads them: one a second is plenty, and from the start.
+    t.ritmo = t.terminal && !json_ ? detail::Ritmo(500, 100) : detail::Ritmo(0, 1000);
+    t.ritmo.Inicia();
+}
+
+bool ConsoleInteraction::Progress(const QString& step, qint64 done, qint64 total)
+{
+    Tarefa* t = tarefa_.get();
+    if (!t || t->profundidade == 0)
+        return false;
+    if (t->mostra) {
+        const bool novaEtapa = step.constData() != t->etapa.constData() && step != t->etapa;
+        if (novaEtapa) {
+            t->etapa = step;
+            t->ritmo.NovaEtapa();
+        }
+        const bool linhaPorLinha = json_ || !t->terminal;
+        const bool marco = linhaPorLinha && (novaEtapa || (total > 0 && done == total));
+        if (t->ritmo.Vez() || marco) {
+            static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+            if (json_) {
+                EscreveTudo(progressFd_, (JsonLine()
+                                              .Add(u"tipo"_qs, u"progresso"_qs)
+                                              .Add(u"etapa"_qs, step)
+                                              .Add(u"feito"_qs, done)
+                                              .Add(u"total"_qs, total)
+                                              .Text() +
+                                          u'\n')
+                                             .toUtf8());
+            } else {
+                QString linha = step;
+                if (total > 0)
+                    linha += u": "_qs + brasil.toString(done) + u" de "_qs + brasil.toString(total) + u" ("_qs +
+                             QString::number(qBound(qint64(0), done * 100 / total, qint64(100))) + u"%)"_qs;
+                if (!t->terminal) {
+                    EscreveTudo(progressFd_, (linha + u'\n').toUtf8());
+                } else {
+                    // Rewritten in place: never wider than the terminal (a wrapped line
+                    // could not be), blanks over what the last one left.
+                    linha = linha.left(t->colunas - 1);
+                    const qsizetype largura = linha.size();
+                    if (largura < t->naTela)
+                        linha += QString(t->naTela - largura, u' ');
+                    EscreveTudo(progressFd_, (u'\r' + linha).toUtf8());
+                    t->naTela = largura;
+                }
+            }
+        }
+    }
+    return interrompido != 0;
+}
+
+bool ConsoleInteraction::Cancelled() const
+{
+    return tarefa_ && tarefa_->profundidade > 0 && interrompido != 0;
+}
+
+void ConsoleInteraction::ClearProgress()
+{
+    Tarefa* t = tarefa_.get();
+    if (!t || t->naTela == 0)
+        return;
+    EscreveTudo(progressFd_, (u'\r' + QString(t->naTela, u' ') + u'\r').toUtf8());
+    t->naTela = 0;
+}
+
+void ConsoleInteraction::EndTask()
+{
+    Tarefa* t = tarefa_.get();
+    if (!t || t->profundidade == 0 || --t->profundidade > 0)
+        return;
+    ClearProgress();
+    if (tratadorNosso) {
+        ::sigaction(SIGINT, &tratadorAnterior, nullptr);
+        tratadorNosso = false;
+    }
+}
+
 ConsoleInteraction::ConsoleInteraction(bool json, QStringList answers)
     : json_(json), answers_(answers.begin(), answers.end())
 {
@@ -133,7 +285,11 @@ ConsoleInteraction::ConsoleInteraction(QTextStream* out, QTextStream* in, bool j
     }
 }
 
-ConsoleInteraction::~ConsoleInteraction() = default;
+ConsoleInteraction::~ConsoleInteraction()
+{
+    while (tarefa_ && tarefa_->profundidade > 0)
+        EndTask();
+}
 
 void ConsoleInteraction::AddAnswers(const QStringList& answers)
 {
@@ -142,12 +298,14 @@ void ConsoleInteraction::AddAnswers(const QStringList& answers)
 
 void ConsoleInteraction::Line(const QString& line)
 {
+    ClearProgress();
     *out_ << line << '\n';
     out_->flush();
 }
 
 std::optional<QString> ConsoleInteraction::NextAnswer(const QString& prompt)
 {
+    ClearProgress();
     if (!answers_.empty()) {
         QString a = answers_.front();
         answers_.pop_front();

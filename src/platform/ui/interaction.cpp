@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <utility>
+
 namespace kovra::ui {
 
 QString ButtonText(Button b)
@@ -60,6 +62,22 @@ ScopedInteraction::ScopedInteraction(Interaction* service) : previous_(Installed
 ScopedInteraction::~ScopedInteraction()
 {
     SetCurrent(previous_);
+}
+
+LongTask::LongTask(const QString& title) : service_(&Current())
+{
+    service_->BeginTask(title);
+}
+
+LongTask::~LongTask()
+{
+    End();
+}
+
+void LongTask::End()
+{
+    if (service_)
+        std::exchange(service_, nullptr)->EndTask();
 }
 
 // --- shared helpers -----------------------------------------------------------
@@ -190,6 +208,29 @@ int ScriptedInteraction::ShowModal(QWidget* form)
 void ScriptedInteraction::Show(QWidget* form)
 {
     shown.push_back({u"show"_qs, form ? form->windowTitle() : QString(), Icon::None, {}});
+}
+
+void ScriptedInteraction::BeginTask(const QString& title)
+{
+    tasks << title;
+    if (openTasks++ == 0) {
+        cancelled = false;
+        cancellable = true;
+    }
+}
+
+bool ScriptedInteraction::Progress(const QString& step, qint64 done, qint64 total)
+{
+    reports.push_back({step, done, total, cancellable});
+    if (cancelAtStep && (cancelAtStep->isEmpty() || *cancelAtStep == step) && done >= cancelAtDone)
+        cancelled = true;
+    return cancelled;
+}
+
+void ScriptedInteraction::EndTask()
+{
+    if (openTasks > 0)
+        --openTasks;
 }
 
 QStringList ScriptedInteraction::Messages() const

@@ -1,5 +1,6 @@
 // The widget interaction a real host installs.
 #include "answers.h"
+#include "ritmo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QLocale>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include <map>
@@ -253,6 +256,123 @@ void QtInteraction::Show(QWidget* form)
     form->show();
     form->raise();
     form->activateWindow();
+}
+
+// --- long tasks --------------------------------------------------------------
+
+struct QtInteraction::Tarefa {
+    int profundidade = 0;
+    QString titulo;
+    QString etapa;
+    bool cancelado = false;
+    bool cancelavel = true;
+    detail::Ritmo ritmo{500, 100};
+    // Made only once the task has run past the delay: a short run shows nothing.
+    std::unique_ptr<QProgressDialog> janela;
+    QPushButton* cancelar = nullptr;  // owned by the dialog
+};
+
+QtInteraction::QtInteraction() = default;
+
+QtInteraction::~QtInteraction() = default;
+
+void QtInteraction::BeginTask(const QString& title)
+{
+    if (!tarefa_)
+        tarefa_ = std::make_unique<Tarefa>();
+    Tarefa& t = *tarefa_;
+    if (t.profundidade++ > 0)
+        return;
+    t.titulo = title;
+    t.etapa.clear();
+    t.cancelado = false;
+    t.cancelavel = true;
+    t.janela.reset();
+    t.ritmo.Inicia();
+}
+
+namespace {
+
+QString TextoDaEtapa(const QString& etapa, qint64 feito, qint64 total)
+{
+    static const QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
+    if (total <= 0)
+        return etapa;
+    return etapa + u"\n"_qs + brasil.toString(feito) + u" de "_qs + brasil.toString(total);
+}
+
+}  // namespace
+
+bool QtInteraction::Progress(const QString& step, qint64 done, qint64 total)
+{
+    Tarefa* t = tarefa_.get();
+    if (!t || t->profundidade == 0)
+        return false;
+    if (step.constData() != t->etapa.constData() && step != t->etapa) {
+        t->etapa = step;
+        t->ritmo.NovaEtapa();
+    }
+    if (!t->ritmo.Vez())
+        return t->cancelado;
+
+    if (!t->janela) {
+        auto janela = std::make_unique<QProgressDialog>(Parent());
+        janela->setWindowTitle(t->titulo.isEmpty() ? u"Aguarde"_qs : t->titulo);
+        janela->setWindowModality(Qt::ApplicationModal);
+        janela->setMinimumDuration(0);
+        // The run ends the dialog; reaching the end of one step must not.
+        janela->setAutoReset(false);
+        janela->setAutoClose(false);
+        t->cancelar = new QPushButton(ButtonText(Button::Cancel));
+        janela->setCancelButton(t->cancelar);  // the dialog owns it
+        t->cancelar->setEnabled(t->cancelavel);
+        janela->setMinimumWidth(420);
+        Tarefa* tarefa = t;
+        QObject::connect(janela.get(), &QProgressDialog::canceled, janela.get(), [tarefa] {
+            if (tarefa->cancelavel)
+                tarefa->cancelado = true;
+        });
+        t->janela = std::move(janela);
+    }
+    QProgressDialog& janela = *t->janela;
+    const int maximo = total > 0 ? int(qMin<qint64>(total, 1 << 30)) : 0;
+    const int valor = total > 0 ? int(qBound<qint64>(0, done, total) * maximo / total) : 0;
+    if (janela.maximum() != maximo)
+        janela.setRange(0, maximo);
+    janela.setLabelText(TextoDaEtapa(step, done, total));
+    if (!janela.isVisible())
+        janela.show();
+    janela.setValue(valor);
+    // The screen is drawn, and the cancel button heard, only here.
+    QCoreApplication::processEvents();
+    return t->cancelado;
+}
+
+bool QtInteraction::Cancelled() const
+{
+    return tarefa_ && tarefa_->profundidade > 0 && tarefa_->cancelado;
+}
+
+void QtInteraction::SetCancellable(bool cancellable)
+{
+    Tarefa* t = tarefa_.get();
+    if (!t || t->profundidade == 0)
+        return;
+    t->cancelavel = cancellable;
+    if (t->cancelar)
+        t->cancelar->setEnabled(cancellable);
+}
+
+void QtInteraction::EndTask()
+{
+    Tarefa* t = tarefa_.get();
+    if (!t || t->profundidade == 0 || --t->profundidade > 0)
+        return;
+    if (t->janela) {
+        t->janela->hide();
+        t->janela.reset();
+        t->cancelar = nullptr;
+    }
 }
 
 }  // namespace kovra::ui
