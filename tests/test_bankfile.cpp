@@ -59,7 +59,7 @@ TEST(Cp1252, UnmappableCharactersBecomeQuestionMarks)
     EXPECT_EQ(ParaCp1252(u"a\u0100b\u4E2Dc\U0001F600d\u0080"_qs), QByteArray("a?b?c?d?"));
 }
 
-TEST(ArquivoTexto, WritesCp1252WithCrLfAndFlushesAtOnce)
+TEST(ArquivoTexto, WritesCp1252WithCrLfInBlocks)
 {
     QTemporaryDir dir;
     const QString caminho = dir.filePath(u"PG0101.REM"_qs);
@@ -67,18 +67,23 @@ TEST(ArquivoTexto, WritesCp1252WithCrLfAndFlushesAtOnce)
     arquivo.Rewrite(caminho);
     EXPECT_TRUE(arquivo.IsOpen());
     arquivo.Write(u"CABEÇALHO"_qs);
-    // Read while the writer still holds the file open.
-    EXPECT_EQ(Conteudo(caminho), QByteArray("CABE\xC7" "ALHO"));
     arquivo.WriteLn(u" 001"_qs);
     arquivo.WriteLn();
     arquivo.WriteLn(u"€"_qs);
-    EXPECT_EQ(Conteudo(caminho), QByteArray("CABE\xC7" "ALHO 001\r\n\r\n\x80\r\n"));
-    arquivo.Close();
+    // A large file reaches the system while it is being written, not all at the end.
+    const QString linha(498, u'9');
+    for (int i = 0; i < 200; ++i)
+        arquivo.WriteLn(linha);
+    EXPECT_GE(Conteudo(caminho).size(), 64 * 1024);
+    arquivo.Conclui();
     EXPECT_FALSE(arquivo.IsOpen());
+    const QByteArray tudo = Conteudo(caminho);
+    EXPECT_EQ(tudo.size(), 20 + 200 * 500);
+    EXPECT_TRUE(tudo.startsWith(QByteArray("CABE\xC7" "ALHO 001\r\n\r\n\x80\r\n")));
     EXPECT_THROW(arquivo.Write(u"x"_qs), Error);
 }
 
-TEST(ArquivoTexto, RewriteReplacesTheFile)
+TEST(ArquivoTexto, RewriteReplacesTheFileAndCloseWritesTheRest)
 {
     QTemporaryDir dir;
     const QString caminho = dir.filePath(u"a.txt"_qs);
@@ -86,6 +91,7 @@ TEST(ArquivoTexto, RewriteReplacesTheFile)
     ArquivoTexto arquivo;
     arquivo.Rewrite(caminho);
     arquivo.WriteLn(u"novo"_qs);
+    arquivo.Close();
     EXPECT_EQ(Conteudo(caminho), QByteArray("novo\r\n"));
 }
 

@@ -8,7 +8,7 @@
 namespace kovra::host {
 
 struct Options {
-    QString command;    // demo, init, remessa, retorno, simular-retorno, leiautes
+    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes
     QString db;         // --db DIR
     QString saida;      // --saida DIR (or F.RET for simular-retorno)
     bool json = false;  // --json

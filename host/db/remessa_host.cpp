@@ -179,7 +179,8 @@ void PreparaFormRemessa(TF_Enviar_Pagamento_Banco& form, const QString& banco, q
     form.Q_Arquivo.SetSQL(form.sSQLArquivo);
     form.Q_Arquivo.ParamByName(QStringLiteral("SEQUENCIAL_PAGAMENTO")).SetAsInteger(sequencialPagamento);
     form.Q_Arquivo.ParamByName(QStringLiteral("DATA_PAGAMENTO")).SetValue(data);
-    form.Q_Arquivo.Open();
+    // Not opened here: the run reads the items itself as it starts (a screen of
+    // the ERP opens it to show them; this host has none to show).
 
     form.Q_Remessa.Close();
     form.Q_Remessa.SetSQL(SqlRemessa());

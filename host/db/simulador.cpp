@@ -187,7 +187,7 @@ ResultadoSimulacao SimulaRetorno(const QString& arquivoRemessa, const QString& a
     saida.Rewrite(arquivoRetorno);
     for (const QString& linha : retorno)
         saida.WriteLn(linha);
-    saida.Close();
+    saida.Conclui();
     return resultado;
 }
 

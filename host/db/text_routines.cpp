@@ -1,5 +1,6 @@
 // Text routines behind the embedded database's functions: Oracle date formats,
 // the stored date form and the cleaning of raw error messages.
+#include <QHash>
 #include <QRegularExpression>
 
 #include "hostdb.h"
@@ -166,7 +167,9 @@ std::optional<QDateTime> ParseOracleDate(const QString& text, const QString& for
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
 }
 
-std::optional<QDateTime> ParseStoredDate(const QString& text)
+namespace {
+
+std::optional<QDateTime> parseStoredDate(const QString& text)
 {
     static const QRegularExpression re(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.\d+)?)?)?(?:Z|[+-]\d{2}:?\d{2})?$)"));
@@ -178,6 +181,22 @@ std::optional<QDateTime> ParseStoredDate(const QString& text)
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return QDateTime(date, time);
+}
+
+}  // namespace
+
+// Each text read once: a query's TO_CHAR sees the same few dates on every row,
+// and a local date-time costs a time-zone lookup to build.
+std::optional<QDateTime> ParseStoredDate(const QString& text)
+{
+    thread_local QHash<QString, std::optional<QDateTime>> lidas;
+    if (const auto it = lidas.constFind(text); it != lidas.constEnd())
+        return it.value();
+    if (lidas.size() >= 4096)
+        lidas.clear();
+    const std::optional<QDateTime> dt = parseStoredDate(text);
+    lidas.insert(text, dt);
+    return dt;
 }
 
 QString StoredDateText(const QDateTime& value)

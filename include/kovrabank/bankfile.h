@@ -34,7 +34,8 @@ public:
     // symbolic link (dangling or not) already there makes it fail with
     // kovra::Error. For files that must not replace anything.
     void CriaNovo(const QString& caminho);
-    // Raise kovra::Error when the file is not open or the system refuses the data.
+    // Raise kovra::Error when the file is not open or the system refuses the data
+    // (the text is buffered: the refusal may come from a later call or Conclui()).
     void Write(const QString& texto);
     void WriteLn(const QString& texto = {});  // texto + CR LF
     void Close();
@@ -46,7 +47,10 @@ public:
     QString Caminho() const { return caminho_; }
 
 private:
+    void Descarrega();  // the buffered bytes to the system; raises kovra::Error
+
     std::unique_ptr<QFile> file_;
+    QByteArray buffer_;  // written in blocks; Conclui() and Close() write the rest
     int fd_ = -1;  // ours to close (CriaNovo), so that closing is checked
     QString caminho_;
 };

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -15,11 +16,16 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kovra::db {
 
 class Query;
+namespace detail {
+class Cursor;
+}
 
 // ---------------------------------------------------------------------------
 // Dialect: Oracle SQL -> the engine's SQL
@@ -151,9 +157,19 @@ public:
 
 private:
     friend class Query;
+    friend class detail::Cursor;
     void Attach(Query* q);
     void Detach(Query* q);
     void checkConnected() const;
+    // The engine's statements of an Oracle text, translated once per connection.
+    const std::vector<Statement>& translated(const QString& oracleSql);
+    void forgetStatements();
+
+    // Statements prepared once per connection and SQL text (SQLite), reused with
+    // new values: a run asks the same few lookups thousands of times.
+    struct Prepared;
+    QHash<QString, std::vector<Statement>> translated_;
+    std::unordered_map<QString, std::shared_ptr<Prepared>> prepared_;
 
     QString name_;
     QSqlDatabase handle_;
@@ -260,6 +276,11 @@ public:
     int RecordCount() const;
     int RecNo() const;  // 1-based; 0 when empty
     bool Locate(const QString& fieldName, const QVariant& value);
+    // Navigation, counts and the model see only the rows whose fields equal these
+    // values (NULL equals nothing, as in SQL), as a filtered dataset does; rows
+    // inserted meanwhile are always seen. Empty: every row. Goes to the first row
+    // seen; Close drops the filter.
+    void SetFilter(const std::vector<std::pair<QString, QVariant>>& equals);
 
     int FieldCount() const { return int(fields_.size()); }
     Field Fields(int index);
@@ -324,6 +345,7 @@ private:
 
     void ensureParams();
     int visibleIndex(int rowIndex) const;
+    bool visible(int rowIndex) const;
     void moveTo(int rowIndex);
     int nextVisible(int from, int step) const;
     void checkBrowseOrEdit(const char* op) const;
@@ -354,6 +376,25 @@ private:
     int insertedAt_ = -1;
     int rowsAffected_ = 0;
     std::unique_ptr<QueryModel> model_;
+
+    // fieldIndex's lookups, rebuilt when the columns change.
+    struct PtrHash {
+        std::size_t operator()(const std::pair<const void*, qsizetype>& k) const
+        {
+            return std::hash<const void*>()(k.first) ^ (std::size_t(k.second) * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    mutable QHash<QString, int> byName_;
+    mutable std::unordered_map<std::pair<const void*, qsizetype>, int, PtrHash> byLiteral_;
+    mutable const void* indexedFields_ = nullptr;
+    mutable qsizetype indexedCount_ = -1;
+
+    std::vector<std::pair<int, QVariant>> filter_;  // SetFilter: column, value
+
+    // visibleIndex's running counts, valid while rowsVersion_ stays the same.
+    quint64 rowsVersion_ = 0;
+    mutable quint64 visibleCountsVersion_ = ~quint64(0);
+    mutable std::vector<int> visibleCounts_;
 };
 
 class QueryModel : public QAbstractTableModel {
@@ -365,6 +406,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation o, int role) const override;
     void Reset();
+    void CellChanged(int bufferRow, int column);  // a value of a row the model shows
 
 private:
     Query* q_;

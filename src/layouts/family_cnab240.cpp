@@ -51,6 +51,16 @@ void Gerador240::Segmentos::SemSegmento()
 void Gerador240::AbreItensDoLote(TF_Enviar_Pagamento_Banco& form) const
 {
     const QStringList chave = ChaveLote();
+    // The run has just read the batch's items to validate them: the lot is the
+    // rows of its key among those, in the same order, rather than the same
+    // wide query run again for every lot.
+    if (form.Q_Arquivo.Active() && form.Q_Arquivo.SQLText() == form.sSQLArquivo) {
+        std::vector<std::pair<QString, QVariant>> lote;
+        for (const QString& nome : chave)
+            lote.emplace_back(nome, form.Q_Lote.FieldByName(nome).Value());
+        form.Q_Arquivo.SetFilter(lote);
+        return;
+    }
     form.Q_Arquivo.Close();
     form.Q_Arquivo.SQLClear();
     form.Q_Arquivo.SQLAdd(form.sSQLArquivo);

@@ -38,12 +38,9 @@ char ByteCp1252(char32_t c)
     return '?';
 }
 
-}  // namespace
-
-QByteArray ParaCp1252(const QString& texto)
+// Appends the text's Windows-1252 bytes to `r`.
+void AcrescentaCp1252(QByteArray& r, const QString& texto)
 {
-    QByteArray r;
-    r.reserve(texto.size());
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto[i];
         if (c.isHighSurrogate() && i + 1 < texto.size() && texto[i + 1].isLowSurrogate()) {
@@ -53,6 +50,17 @@ QByteArray ParaCp1252(const QString& texto)
         }
         r += ByteCp1252(c.unicode());
     }
+}
+
+constexpr qsizetype kBloco = 64 * 1024;
+
+}  // namespace
+
+QByteArray ParaCp1252(const QString& texto)
+{
+    QByteArray r;
+    r.reserve(texto.size());
+    AcrescentaCp1252(r, texto);
     return r;
 }
 
@@ -96,6 +104,7 @@ void ArquivoTexto::Rewrite(const QString& caminho)
         throw Error(u"Não foi possível criar o arquivo "_qs + caminho + u"."_qs, file->errorString());
     file_ = std::move(file);
     caminho_ = caminho;
+    buffer_.clear();
 }
 
 void ArquivoTexto::CriaNovo(const QString& caminho)
@@ -114,6 +123,7 @@ void ArquivoTexto::CriaNovo(const QString& caminho)
     file_ = std::move(file);
     fd_ = fd;
     caminho_ = caminho;
+    buffer_.clear();
 }
 
 void ArquivoTexto::Conclui()
@@ -125,6 +135,12 @@ void ArquivoTexto::Conclui()
         throw Error(u"Não foi possível concluir a gravação do arquivo "_qs + caminho_ + u"."_qs,
                     QString::fromLocal8Bit(std::strerror(erro)));
     };
+    try {
+        Descarrega();
+    } catch (const Error&) {
+        Close();
+        throw;
+    }
     if (!file_->flush())
         falha(EIO);
     const int descritor = file_->handle();
@@ -146,25 +162,48 @@ void ArquivoTexto::Write(const QString& texto)
 {
     if (!IsOpen())
         throw Error(u"O arquivo "_qs + caminho_ + u" não está aberto para gravação."_qs);
-    const QByteArray bytes = ParaCp1252(texto);
-    if (falhas::Ativa("gravar"))
-        throw Error(u"Não foi possível gravar no arquivo "_qs + caminho_ + u"."_qs,
-                    QString::fromLocal8Bit(std::strerror(ENOSPC)));
-    // Straight to the operating system, so a run that stops halfway leaves what it
-    // wrote and a reader sees it at once; a short write is an error, never silence.
-    if (file_->write(bytes) != bytes.size() || !file_->flush())
-        throw Error(u"Não foi possível gravar no arquivo "_qs + caminho_ + u"."_qs,
-                    file_->errorString());
+    AcrescentaCp1252(buffer_, texto);
+    // Whole blocks to the system rather than a call per field: the file is only
+    // named and handed on after Conclui() has written, synced and closed it.
+    if (buffer_.size() >= kBloco)
+        Descarrega();
 }
 
 void ArquivoTexto::WriteLn(const QString& texto)
 {
-    Write(texto + u"\r\n"_qs);
+    if (!IsOpen())
+        throw Error(u"O arquivo "_qs + caminho_ + u" não está aberto para gravação."_qs);
+    AcrescentaCp1252(buffer_, texto);
+    buffer_.append("\r\n", 2);
+    if (buffer_.size() >= kBloco)
+        Descarrega();
+}
+
+void ArquivoTexto::Descarrega()
+{
+    if (buffer_.isEmpty())
+        return;
+    if (falhas::Ativa("gravar")) {
+        buffer_.clear();
+        throw Error(u"Não foi possível gravar no arquivo "_qs + caminho_ + u"."_qs,
+                    QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+    // A short write is an error, never silence.
+    const qint64 gravados = file_->write(buffer_);
+    const qsizetype tamanho = buffer_.size();
+    buffer_.clear();
+    if (gravados != tamanho || !file_->flush())
+        throw Error(u"Não foi possível gravar no arquivo "_qs + caminho_ + u"."_qs, file_->errorString());
 }
 
 void ArquivoTexto::Close()
 {
     if (file_) {
+        // What is still buffered goes out as a closed text file's would; a caller
+        // that must know the data arrived uses Conclui().
+        if (!buffer_.isEmpty() && file_->isOpen())
+            file_->write(buffer_);
+        buffer_.clear();
         file_->close();
         file_.reset();
     }

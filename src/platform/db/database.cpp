@@ -73,6 +73,84 @@ void Exec(QSqlQuery& q, const QString& engineSql, const std::function<QVariant(c
 
 }  // namespace detail
 
+struct Database::Prepared {
+    QSqlQuery query;
+    QStringList occurrences;
+    bool busy = false;
+};
+
+namespace {
+// Enough for every statement of the runs; past it the idle ones are dropped.
+constexpr std::size_t kStatementsKept = 256;
+}  // namespace
+
+const std::vector<Statement>& Database::translated(const QString& oracleSql)
+{
+    auto it = translated_.find(oracleSql);
+    if (it == translated_.end()) {
+        if (std::size_t(translated_.size()) >= kStatementsKept) translated_.clear();
+        it = translated_.insert(oracleSql, dialect_.Translate(oracleSql));
+    }
+    return it.value();
+}
+
+void Database::forgetStatements()
+{
+    // A cursor still reading one keeps it alive until it ends.
+    translated_.clear();
+    prepared_.clear();
+}
+
+namespace detail {
+
+Cursor::Cursor(Database& db, const QString& engineSql, const std::function<QVariant(const QString&)>& valueOf)
+{
+    const QSqlDriver* driver = db.handle_.driver();
+    const bool reusable = driver && driver->dbmsType() == QSqlDriver::SQLite;
+    if (reusable) {
+        auto it = db.prepared_.find(engineSql);
+        if (it == db.prepared_.end()) {
+            if (db.prepared_.size() >= kStatementsKept) db.forgetStatements();
+            auto p = std::make_shared<Database::Prepared>();
+            p->query = QSqlQuery(db.handle_);
+            p->query.setForwardOnly(true);
+            const ParsedSql parsed = ParseParameters(engineSql);
+            if (!p->query.prepare(parsed.sql)) RaiseDatabaseError(p->query.lastError(), engineSql);
+            p->occurrences = parsed.occurrences;
+            it = db.prepared_.emplace(engineSql, std::move(p)).first;
+        }
+        std::shared_ptr<Database::Prepared> p = it->second;
+        if (!p->busy) {
+            for (int i = 0; i < p->occurrences.size(); ++i)
+                p->query.bindValue(i, BindForm(valueOf(p->occurrences[i])));
+            if (!p->query.exec()) {
+                const QSqlError error = p->query.lastError();
+                p->query.finish();
+                RaiseDatabaseError(error, engineSql);
+            }
+            p->busy = true;
+            cached_ = p;
+            return;
+        }
+    }
+    own_ = QSqlQuery(db.handle_);
+    Exec(own_, engineSql, valueOf);
+}
+
+Cursor::~Cursor()
+{
+    if (cached_) {
+        cached_->query.finish();
+        cached_->busy = false;
+    } else {
+        own_.finish();
+    }
+}
+
+QSqlQuery& Cursor::cachedQuery() { return cached_->query; }
+
+}  // namespace detail
+
 Database::Database(const QString& databaseName) : name_(databaseName)
 {
     registry().push_back(this);
@@ -126,6 +204,7 @@ void Database::Adopt(const QSqlDatabase& handle)
 void Database::Close()
 {
     CloseDataSets();
+    forgetStatements();
     if (owns_) {
         handle_.close();
         handle_ = QSqlDatabase();
@@ -235,14 +314,15 @@ int Database::Execute(const QString& oracleSql, const QVariantMap& params)
         return QVariant();
     };
     int affected = 0;
-    for (const Statement& st : dialect_.Translate(oracleSql)) {
+    // A copy: a statement of the text may change what the cache holds.
+    const std::vector<Statement> statements = translated(oracleSql);
+    for (const Statement& st : statements) {
         if (st.commit) {
             Commit();
             continue;
         }
-        QSqlQuery q(handle_);
-        detail::Exec(q, st.sql, valueOf);
-        affected = q.numRowsAffected();
+        detail::Cursor cursor(*this, st.sql, valueOf);
+        affected = cursor.query().numRowsAffected();
     }
     return affected;
 }

@@ -25,6 +25,24 @@ void Exec(QSqlQuery& q, const QString& engineSql,
 void ExecPostgres(QSqlQuery& q, const QString& engineSql,
                   const std::function<QVariant(const QString&)>& valueOf);
 
+// One engine statement run on a Database's connection: the statement prepared
+// for that SQL text is reused (SQLite) when no other cursor holds it, a fresh
+// query is used otherwise. The destructor ends the statement (finish), so no
+// read lock outlives the cursor.
+class Cursor {
+public:
+    Cursor(Database& db, const QString& engineSql, const std::function<QVariant(const QString&)>& valueOf);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    QSqlQuery& query() { return cached_ ? cachedQuery() : own_; }
+
+private:
+    QSqlQuery& cachedQuery();
+    std::shared_ptr<Database::Prepared> cached_;
+    QSqlQuery own_;
+};
+
 // PQtransactionStatus of a libpq connection; -1 when libpq is not loaded.
 int PgTransactionStatus(void* conn);
 

@@ -20,20 +20,61 @@ namespace {
 bool isNullValue(const QVariant& v) { return !v.isValid() || v.isNull(); }
 
 // Stored date forms: "yyyy-MM-dd", "yyyy-MM-dd HH:mm[:ss[.zzz]]", with ' ' or 'T'.
-std::optional<QDateTime> parseIsoDate(const QString& text)
+// Read on every date column of every row, so by hand rather than by expression.
+std::optional<QDateTime> parseIsoDate(QStringView text)
 {
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[ T](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,6}))?)?)?$)"));
-    const auto m = re.match(text.trimmed());
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    QTime t(0, 0);
-    if (m.capturedLength(4) > 0) {
-        const int ms = m.capturedLength(7) > 0 ? m.captured(7).left(3).leftJustified(3, u'0').toInt() : 0;
-        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(), ms);
+    text = text.trimmed();
+    const auto digits = [&](qsizetype from, qsizetype count, int* out) {
+        if (from + count > text.size()) return false;
+        int v = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') return false;
+            v = v * 10 + (c - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, se = 0, ms = 0;
+    if (!digits(0, 4, &y) || text.size() < 10 || text[4] != u'-' || !digits(5, 2, &mo) || text[7] != u'-' ||
+        !digits(8, 2, &d))
+        return std::nullopt;
+    qsizetype pos = 10;
+    if (pos < text.size()) {
+        if ((text[pos] != u' ' && text[pos] != u'T') || !digits(pos + 1, 2, &h) || pos + 3 >= text.size() ||
+            text[pos + 3] != u':' || !digits(pos + 4, 2, &mi))
+            return std::nullopt;
+        pos += 6;
+        if (pos < text.size()) {
+            if (text[pos] != u':' || !digits(pos + 1, 2, &se)) return std::nullopt;
+            pos += 3;
+            if (pos < text.size()) {
+                if (text[pos] != u'.') return std::nullopt;
+                const qsizetype frac = text.size() - pos - 1;
+                int f = 0;
+                if (frac < 1 || frac > 6 || !digits(pos + 1, frac, &f)) return std::nullopt;
+                // milliseconds: the first three digits, padded
+                ms = int(text.mid(pos + 1, 3).toString().leftJustified(3, u'0').toInt());
+            }
+        }
     }
-    if (!d.isValid() || !t.isValid()) return std::nullopt;
-    return QDateTime(d, t);
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, se, ms);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    return QDateTime(date, time);
+}
+
+// parseIsoDate for the values of a result: a batch's dates repeat (a few due
+// dates across thousands of rows) and a local date-time costs a time-zone lookup
+// to build, so each text is read once.
+std::optional<QDateTime> storedDate(const QString& text)
+{
+    thread_local QHash<QString, std::optional<QDateTime>> lidas;
+    if (const auto it = lidas.constFind(text); it != lidas.constEnd()) return it.value();
+    if (lidas.size() >= 4096) lidas.clear();
+    const std::optional<QDateTime> dt = parseIsoDate(text);
+    lidas.insert(text, dt);
+    return dt;
 }
 
 // A date as typed by a user: "dd/MM/yyyy[ hh:mm[:ss]]", or the stored forms.
@@ -164,12 +205,12 @@ QVariant normalise(const QVariant& v, FieldType type)
     case FieldType::DateTime:
         if (v.typeId() == QMetaType::QDateTime) return v;
         if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-        if (auto dt = parseIsoDate(v.toString())) return *dt;
+        if (auto dt = storedDate(v.toString())) return *dt;
         return v;
     case FieldType::Date:
         if (v.typeId() == QMetaType::QDate) return v;
         if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-        if (auto dt = parseIsoDate(v.toString())) return dt->date();
+        if (auto dt = storedDate(v.toString())) return dt->date();
         return v;
     case FieldType::Blob:
         return v.toByteArray();
@@ -291,7 +332,8 @@ QVariant Field::Value() const
 QVariant Field::OldValue() const
 {
     if (q_->current_ < 0 || q_->current_ >= int(q_->rows_.size())) return QVariant();
-    const QVariant& v = q_->rows_[q_->current_].old.at(index_);
+    const Query::Row& row = q_->rows_[q_->current_];
+    const QVariant& v = (row.old.isEmpty() ? row.values : row.old).at(index_);
     return isNullValue(v) ? QVariant() : v;
 }
 
@@ -388,9 +430,15 @@ void Field::SetValue(const QVariant& v) const
     if (q_->state_ != DataSetState::Edit && q_->state_ != DataSetState::Insert)
         throw Error(QStringLiteral("O conjunto de dados não está em modo de edição ou inserção"));
     Query::Row& row = q_->rows_.at(q_->current_);
-    row.values[index_] = fromCaller(v, DataType());
-    if (DataType() == FieldType::Blob) row.blobModified[index_] = true;
-    q_->notifyModelReset();
+    const QVariant novo = fromCaller(v, DataType());
+    if (row.old.isEmpty()) row.old = row.values;  // the values as read, kept from the first change
+    row.values[index_] = novo;
+    if (DataType() == FieldType::Blob) {
+        row.blobModified.resize(row.values.size());
+        row.blobModified[index_] = true;
+    }
+    // One cell changed: a grid repaints that cell instead of rescanning every row.
+    if (q_->model_) q_->model_->CellChanged(q_->current_, index_);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,7 +542,7 @@ QVariant Query::paramValue(const QString& name, const Row* row) const
     if (row) {
         if (name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive)) {
             const int i = fieldIndex(name.mid(4));
-            if (i >= 0) return row->old.value(i);
+            if (i >= 0) return (row->old.isEmpty() ? row->values : row->old).value(i);
         }
         const int i = fieldIndex(name);
         if (i >= 0) return row->values.value(i);
@@ -512,13 +560,15 @@ void Query::runStatements(const QString& oracleSql, const Row* row, bool wantRow
     auto valueOf = [&](const QString& name) { return paramValue(name, row); };
     const bool sqlite = db->dialect().engine() == Engine::SQLite;
     bool gotRows = false;
-    for (const Statement& st : db->dialect().Translate(oracleSql)) {
+    // A copy: a statement of the text may change what the cache holds.
+    const std::vector<Statement> statements = db->translated(oracleSql);
+    for (const Statement& st : statements) {
         if (st.commit) {
             db->Commit();
             continue;
         }
-        QSqlQuery q(db->Handle());
-        detail::Exec(q, st.sql, valueOf);
+        detail::Cursor cursor(*db, st.sql, valueOf);
+        QSqlQuery& q = cursor.query();
         rowsAffected_ = q.numRowsAffected();
         if (!wantRows || !q.isSelect()) continue;
 
@@ -562,11 +612,13 @@ void Query::runStatements(const QString& oracleSql, const Row* row, bool wantRow
             Row r;
             r.values.resize(int(fields.size()));
             for (int c = 0; c < returned; ++c) r.values[c] = normalise(values[c], fields[c].type);
-            r.old = r.values;
-            r.blobModified = QVector<bool>(int(fields.size()), false);
+            std::vector<QVariant>().swap(values);  // the row as read is not kept twice
+            // old and blobModified stay empty (the values as read, nothing changed)
+            // until a value changes: a large result costs one copy of its values.
             rows_.push_back(std::move(r));
         }
         fields_ = std::move(fields);
+        indexedCount_ = -1;
         gotRows = true;
     }
     if (wantRows && !gotRows)
@@ -578,6 +630,7 @@ void Query::Open()
     if (Active()) return;
     if (sql_.join(QString()).trimmed().isEmpty() && !defs_.empty()) {
         fields_ = defs_;
+        indexedCount_ = -1;
         rows_.clear();
     } else {
         runStatements(SQLText(), nullptr, true);
@@ -598,7 +651,9 @@ void Query::Close()
 {
     if (state_ == DataSetState::Inactive) return;
     state_ = DataSetState::Inactive;
+    filter_.clear();
     fields_.clear();
+    indexedCount_ = -1;
     rows_.clear();
     committedRows_.clear();
     snapshotTaken_ = false;
@@ -618,23 +673,32 @@ void Query::ExecSQL()
 int Query::nextVisible(int from, int step) const
 {
     for (int i = from + step; i >= 0 && i < int(rows_.size()); i += step)
-        if (rows_[i].status != UpdateStatus::Deleted) return i;
+        if (visible(i)) return i;
     return -1;
 }
 
+// RecNo is read once per row by loops over the whole buffer: the counts are
+// kept until the rows change (every change of the rows notifies the model).
 int Query::visibleIndex(int rowIndex) const
 {
-    int n = 0;
-    for (int i = 0; i < int(rows_.size()) && i <= rowIndex; ++i)
-        if (rows_[i].status != UpdateStatus::Deleted) ++n;
-    return n;
+    if (visibleCountsVersion_ != rowsVersion_ || visibleCounts_.size() != rows_.size()) {
+        visibleCounts_.resize(rows_.size());
+        int n = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (visible(int(i))) ++n;
+            visibleCounts_[i] = n;
+        }
+        visibleCountsVersion_ = rowsVersion_;
+    }
+    if (rowIndex < 0 || visibleCounts_.empty()) return 0;
+    return visibleCounts_[std::min<std::size_t>(rowIndex, visibleCounts_.size() - 1)];
 }
 
 std::vector<int> Query::visibleRows() const
 {
     std::vector<int> out;
     for (int i = 0; i < int(rows_.size()); ++i)
-        if (rows_[i].status != UpdateStatus::Deleted) out.push_back(i);
+        if (visible(i)) out.push_back(i);
     return out;
 }
 
@@ -703,6 +767,7 @@ void Query::Prior()
 // rather than count them all.
 bool Query::IsEmpty() const
 {
+    if (!filter_.empty()) return RecordCount() == 0;
     for (const Row& r : rows_)
         if (r.status != UpdateStatus::Deleted) return false;
     return true;
@@ -710,10 +775,34 @@ bool Query::IsEmpty() const
 
 int Query::RecordCount() const
 {
-    int n = 0;
-    for (const Row& r : rows_)
-        if (r.status != UpdateStatus::Deleted) ++n;
-    return n;
+    if (rows_.empty()) return 0;
+    return visibleIndex(int(rows_.size()) - 1);
+}
+
+bool Query::visible(int i) const
+{
+    const Row& r = rows_[i];
+    if (r.status == UpdateStatus::Deleted) return false;
+    if (filter_.empty() || r.status == UpdateStatus::Inserted) return true;
+    for (const auto& [col, value] : filter_) {
+        const QVariant& v = r.values.at(col);
+        // As SQL's "=": NULL equals nothing.
+        if (isNullValue(v) || isNullValue(value)) return false;
+        if (v.typeId() == value.typeId() ? !(v == value) : !sameValue(v, value)) return false;
+    }
+    return true;
+}
+
+void Query::SetFilter(const std::vector<std::pair<QString, QVariant>>& equals)
+{
+    checkBrowseOrEdit("SetFilter");
+    postIfEditing();
+    filter_.clear();
+    for (const auto& [name, value] : equals) filter_.emplace_back(FieldByName(name).Index(), value);
+    current_ = nextVisible(-1, +1);
+    bof_ = true;
+    eof_ = current_ < 0;
+    notifyModelReset();
 }
 
 int Query::RecNo() const
@@ -738,12 +827,27 @@ bool Query::Locate(const QString& fieldName, const QVariant& value)
 
 // --- fields ------------------------------------------------------------------
 
+// Looked up on every field read of a run (dozens per item), so by hash: names
+// written as literals by their address, any other by its upper-case form. The
+// first column of a name wins, as with a scan.
 int Query::fieldIndex(const QString& name) const
 {
-    const QString n = name.trimmed();
-    for (int i = 0; i < int(fields_.size()); ++i)
-        if (fields_[i].name.compare(n, Qt::CaseInsensitive) == 0) return i;
-    return -1;
+    if (indexedFields_ != &fields_ || indexedCount_ != fields_.size()) {
+        byName_.clear();
+        byLiteral_.clear();
+        for (int i = int(fields_.size()) - 1; i >= 0; --i) byName_.insert(fields_[i].name.toUpper(), i);
+        indexedFields_ = &fields_;
+        indexedCount_ = fields_.size();
+    }
+    const bool literal = const_cast<QString&>(name).data_ptr().d_ptr() == nullptr && !name.isEmpty();
+    const auto key = std::make_pair(static_cast<const void*>(name.constData()), name.size());
+    if (literal) {
+        const auto it = byLiteral_.find(key);
+        if (it != byLiteral_.end()) return it->second;
+    }
+    const int i = byName_.value(name.trimmed().toUpper(), -1);
+    if (literal) byLiteral_.emplace(key, i);
+    return i;
 }
 
 Field Query::Fields(int index)
@@ -1037,7 +1141,19 @@ QAbstractTableModel* Query::Model()
 
 void Query::notifyModelReset()
 {
+    ++rowsVersion_;
     if (model_) model_->Reset();
+}
+
+void QueryModel::CellChanged(int bufferRow, int column)
+{
+    const auto it = std::lower_bound(rows_.begin(), rows_.end(), bufferRow);
+    if (it == rows_.end() || *it != bufferRow || column >= columnCount()) {
+        Reset();
+        return;
+    }
+    const QModelIndex cell = index(int(it - rows_.begin()), column);
+    emit dataChanged(cell, cell);
 }
 
 void QueryModel::Reset()
