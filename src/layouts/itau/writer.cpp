@@ -759,7 +759,12 @@ namespace {
 std::vector<std::pair<QString, Registro>> RegistrosDoItem(const Fontes& f)
 {
     const QString m = Modalidade(f);
-    std::vector<std::pair<QString, Registro>> r{{QStringLiteral("header de lote"), HeaderLote(f)}};
+    // Of the lot header, only what the item gives it: its service type and modality.
+    Registro lote;
+    for (const Campo& c : HeaderLote(f))
+        if (c.nome == u"tipo_servico" || c.nome == u"forma_lancamento")
+            lote.push_back(c);
+    std::vector<std::pair<QString, Registro>> r{{QStringLiteral("header de lote"), lote}};
     const auto mais = [&r](const char* nome, Registro registro) { r.emplace_back(QString::fromUtf8(nome), std::move(registro)); };
     switch (DetalheDaModalidade(m)) {
     case Detalhe::AB:

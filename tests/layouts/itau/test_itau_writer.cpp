@@ -282,10 +282,10 @@ TEST_P(RemessaItauTest, LoteDoFixtureGeraOArquivoDoGolden)
                                     "00712" " " "000000035081" " " "6");
     EXPECT_EQ(Pos(l[0], 73, 171), "INDUSTRIA KOVRA LTDA" + QString(10, ' ') + "BANCO ITAU SA" + QString(17 + 10, ' ') +
                                       "1" "08052024" "143005" "000000000" "00000");
-    // Credits: Itaú's own account in its 4+5 form; the transfer named "T1".
+    // Credits: Itaú's own account in its 4+5 form; the transfer named "T3451".
     EXPECT_EQ(Pos(l[2], 15, 43), "000" "000" "341" "00123" " " "000000055667" " 8");
-    EXPECT_EQ(Pos(l[2], 74, 134), "1" + QString(19, ' ') + "10052024" "009" + QString(15, '0') + "000000000150000");
-    EXPECT_EQ(Pos(l[4], 74, 93), "T1" + QString(18, ' '));
+    EXPECT_EQ(Pos(l[2], 74, 134), "3401" + QString(16, ' ') + "10052024" "009" + QString(15, '0') + "000000000150000");
+    EXPECT_EQ(Pos(l[4], 74, 93), "T3451" + QString(15, ' '));
     // Another bank: five-digit agency, twelve-digit account, two-character digit.
     EXPECT_EQ(Pos(l[40], 18, 43), "000" "237" "01234" " " "000009876543" "X1");
     // PIX by key: "009" and blanks for the account, the ISPB, the key as the DICT keeps it.
@@ -343,8 +343,8 @@ TEST_P(RemessaItauTest, ModalidadeSemSegmentoEDocBloqueiamORun)
     QStringList log;
     while (q.next())
         log << q.value(0).toString();
-    EXPECT_EQ(log, (QStringList{"Item D1: a modalidade de pagamento 99 não tem segmento no leiaute Itaú SISPAG!",
-                                "Item D2: o DOC (modalidade de pagamento 03) foi extinto. Use TED (modalidade 41 ou 43)!"}));
+    EXPECT_EQ(log, (QStringList{"Item D3401: a modalidade de pagamento 99 não tem segmento no leiaute Itaú SISPAG!",
+                                "Item D3402: o DOC (modalidade de pagamento 03) foi extinto. Use TED (modalidade 41 ou 43)!"}));
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
     EXPECT_NE(Situacao().toString(), "E");
 }
