@@ -803,7 +803,10 @@ TEST_F(RemessaTest, FormDoHostComOsDadosDoLote)
     EXPECT_EQ(form->Q_Parametro.FieldByName("NUMERO_CONTA").AsString(), "56789");
     EXPECT_EQ(form->Q_Remessa.FieldByName("REMESSA").AsInteger(), 0);
 
+    // The host leaves the items query ready with its values; the run opens it.
     db::Query& arq = form->Q_Arquivo;
+    EXPECT_FALSE(arq.Active());
+    arq.Open();
     ASSERT_EQ(arq.RecordCount(), 5);
     QStringList linhas;
     for (arq.First(); !arq.Eof(); arq.Next())

@@ -192,6 +192,8 @@ void CreateSchema(const QSqlDatabase& db)
             execOracleScript(db, dialect, block.ddl);
             if (engine == Engine::PostgreSQL)
                 execNativeScript(db, block.postgres);
+            else
+                execNativeScript(db, block.sqlite);
         } catch (const Error& e) {
             throw DatabaseError(QStringLiteral("Falha ao criar o bloco \"%1\" do banco de dados do host.")
                                     .arg(block.name),

@@ -495,13 +495,23 @@ public:
         return v;
     }
 
+    // Each statement prepared once per import (a batch writes the same few
+    // statements for every item) and run again with the row's values.
     QSqlQuery executa(const QString& sql, const QVariantList& valores) const
     {
-        QSqlQuery q(db_);
-        if (!q.prepare(sql))
-            throw DatabaseError(QStringLiteral("Não foi possível importar o lote."), q.lastError().text() + QStringLiteral("\n") + sql);
-        for (const QVariant& v : valores)
-            q.addBindValue(vinculo(v));
+        auto it = preparadas_.find(sql);
+        if (it == preparadas_.end()) {
+            QSqlQuery nova(db_);
+            nova.setForwardOnly(true);
+            if (!nova.prepare(sql))
+                throw DatabaseError(QStringLiteral("Não foi possível importar o lote."),
+                                    nova.lastError().text() + QStringLiteral("\n") + sql);
+            it = preparadas_.insert(sql, nova);
+        }
+        QSqlQuery q = it.value();
+        q.finish();
+        for (int i = 0; i < valores.size(); ++i)
+            q.bindValue(i, vinculo(valores[i]));
         if (!q.exec())
             throw DatabaseError(QStringLiteral("Não foi possível importar o lote."), q.lastError().text() + QStringLiteral("\n") + sql);
         return q;
@@ -564,6 +574,7 @@ public:
 
 private:
     QSqlDatabase db_;
+    mutable QHash<QString, QSqlQuery> preparadas_;
     bool sqlite_ = false;
 };
 

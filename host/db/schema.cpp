@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include <QStringList>
+
 namespace kovra::hostdb::schema {
 
 std::vector<Block> Blocks()
@@ -13,7 +15,37 @@ std::vector<Block> Blocks()
     // Then each layout's occurrence codes, in the registry's order.
     for (Block& b : OcorrenciasBlocks())
         blocos.push_back(std::move(b));
+    blocos.push_back(IndicesBlock());
     return blocos;
+}
+
+Block IndicesBlock()
+{
+    // name, table (schema, table), columns
+    static const char* const kIndices[][4] = {
+        {"IX_ITEM_PAG_PAGAMENTO", "KOVRA_FIN", "ITEM_PAGAMENTO_ELETRONICO", "SEQUENCIAL_PAGAMENTO"},
+        {"IX_ITEM_PAG_TITULO", "KOVRA_FIN", "ITEM_PAGAMENTO_ELETRONICO", "SEQUENCIAL_TITULO_PAGAR"},
+        {"IX_ITEM_PAG_MODALIDADE", "KOVRA_FIN", "ITEM_PAGAMENTO_ELETRONICO", "ID_TITULO_PAGAR_MODALIDADE"},
+        {"IX_ITEM_TRANSF_PAGAMENTO", "KOVRA_FIN", "ITEM_PAGAMENTO_TRANSFERENCIA", "SEQUENCIAL_PAGAMENTO"},
+        {"IX_MODALIDADE_TITULO", "KOVRA_FIN", "TITULO_PAGAR_MODALIDADE", "SEQUENCIAL_TITULO_PAGAR"},
+        {"IX_MODALIDADE_RASTREAMENTO", "KOVRA_FIN", "TITULO_PAGAR_MODALIDADE", "CODIGO_RASTREAMENTO"},
+        {"IX_LOG_REMESSA_TITULO", "KOVRA_FIN", "LOG_REMESSA_PAGFOR", "SEQUENCIAL_TITULO_PAGAR"},
+    };
+    Block b;
+    b.name = QStringLiteral("indices-remessa-retorno");
+    QStringList sqlite, postgres;
+    for (const auto& ix : kIndices) {
+        // SQLite names the index in the table's attached file; PostgreSQL puts it
+        // in the table's schema.
+        sqlite << QStringLiteral("CREATE INDEX IF NOT EXISTS %1.%2 ON %3 (%4)")
+                      .arg(QLatin1String(ix[1]), QLatin1String(ix[0]), QLatin1String(ix[2]), QLatin1String(ix[3]));
+        postgres << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2.%3 (%4)")
+                        .arg(QString::fromLatin1(ix[0]).toLower(), QString::fromLatin1(ix[1]).toLower(),
+                             QString::fromLatin1(ix[2]).toLower(), QString::fromLatin1(ix[3]).toLower());
+    }
+    b.sqlite = sqlite.join(QStringLiteral(";\n"));
+    b.postgres = postgres.join(QStringLiteral(";\n"));
+    return b;
 }
 
 namespace {

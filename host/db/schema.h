@@ -19,10 +19,15 @@ struct Block {
     QString name;        // recorded in kovra_esquema; never rename a released block
     QString ddl;         // Oracle DDL, statements separated by ';'
     QString postgres;    // PostgreSQL-only statements (functions), run untranslated
+    QString sqlite;      // SQLite-only statements, run untranslated
     QString demo;        // Oracle DML of the demo rows (LoadDemoData), separated by ';'
     // Demo rows that need bound values (pictures ...); runs after `demo`.
     std::function<void(const QSqlDatabase&)> demoCode;
 };
+
+// The indexes the runs' look-ups need (items of a batch, a title's items, the
+// tracking code of a modality, the log of a title).
+Block IndicesBlock();
 
 // Every block, in the order they are applied.
 std::vector<Block> Blocks();

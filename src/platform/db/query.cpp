@@ -845,7 +845,13 @@ int Query::fieldIndex(const QString& name) const
         const auto it = byLiteral_.find(key);
         if (it != byLiteral_.end()) return it->second;
     }
-    const int i = byName_.value(name.trimmed().toUpper(), -1);
+    // Most names are written in upper case already: looked up as they are.
+    bool comoEsta = !name.isEmpty() && name.front() != u' ' && name.back() != u' ';
+    for (qsizetype k = 0; comoEsta && k < name.size(); ++k) {
+        const char16_t c = name[k].unicode();
+        comoEsta = c < 128 && !(c >= u'a' && c <= u'z');
+    }
+    const int i = byName_.value(comoEsta ? name : name.trimmed().toUpper(), -1);
     if (literal) byLiteral_.emplace(key, i);
     return i;
 }
