@@ -497,8 +497,17 @@ QString Query::SQLText() const { return sql_.join(u'\n'); }
 void Query::ensureParams()
 {
     if (paramsParsed_) return;
+    // The names of a text, found once: the runs build the same few statements
+    // again for every item.
+    thread_local QHash<QString, QStringList> nomes;
+    const QString texto = SQLText();
+    auto achados = nomes.constFind(texto);
+    if (achados == nomes.constEnd()) {
+        if (nomes.size() >= 512) nomes.clear();
+        achados = nomes.insert(texto, ParseParameters(texto).occurrences);
+    }
     std::vector<Param> fresh;
-    for (const QString& name : ParseParameters(SQLText()).occurrences) {
+    for (const QString& name : achados.value()) {
         const auto same = [&](const Param& p) { return p.Name().compare(name, Qt::CaseInsensitive) == 0; };
         if (std::any_of(fresh.begin(), fresh.end(), same)) continue;
         Param p(name);
