@@ -136,7 +136,8 @@ protected:
         test::RetornoDe("cnab240")(&p);
     }
 
-    QList<QJsonObject> Linhas() { return hostdb::LinhasRetorno(form, db()); }
+    // Described as the generic layout describes them, whatever bank the file names.
+    QList<QJsonObject> Linhas() { return hostdb::LinhasRetorno(form, db(), hostdb::BancoDasOcorrencias(u"cnab240"_qs)); }
 
     static QStringList Chaves(const QList<QJsonObject>& linhas)
     {
