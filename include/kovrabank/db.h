@@ -336,9 +336,31 @@ private:
     friend class Database;
     friend class Field;
     friend class QueryModel;
+    // A row's values by column, keeping only those that are not NULL: a wide
+    // result (a batch's items) is mostly NULL, and a send holds every row.
+    class Values {
+    public:
+        Values() = default;
+        explicit Values(int columns) : columns_(columns) {}
+        int size() const { return columns_; }
+        bool isEmpty() const { return columns_ == 0; }
+        void resize(int columns);
+        const QVariant& at(int column) const;  // a null QVariant when NULL or out of range
+        QVariant value(int column) const { return at(column); }
+        void set(int column, QVariant v);  // a null value is dropped
+        template <typename F>
+        void forEach(F f)  // f(column, value&) for every value kept
+        {
+            for (auto& [c, v] : kept_) f(c, v);
+        }
+
+    private:
+        int columns_ = 0;
+        std::vector<std::pair<int, QVariant>> kept_;  // by column
+    };
     struct Row {
-        QVector<QVariant> values;
-        QVector<QVariant> old;
+        Values values;
+        Values old;  // empty: as read (nothing changed since)
         QVector<bool> blobModified;
         UpdateStatus status = UpdateStatus::Unmodified;
     };

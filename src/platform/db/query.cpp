@@ -116,11 +116,12 @@ FieldType typeFromDecl(const QString& declared)
 }
 
 // Column type from the values of an expression column (no declared type).
-FieldType typeFromValues(const std::vector<std::vector<QVariant>>& rows, int col)
+template <typename Rows>
+FieldType typeFromValues(const Rows& rows, int col)
 {
     bool any = false, real = false, integral = true, allDates = true, blob = false, numeric = true;
     for (const auto& row : rows) {
-        const QVariant& v = row[col];
+        const QVariant& v = row.values.at(col);
         if (isNullValue(v)) continue;
         any = true;
         switch (v.typeId()) {
@@ -316,6 +317,40 @@ QString DisplayTextOf(const QVariant& value, FieldType type)
 }
 
 // ---------------------------------------------------------------------------
+// Row values
+// ---------------------------------------------------------------------------
+
+void Query::Values::resize(int columns)
+{
+    columns_ = columns;
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [&](const auto& e) { return e.first >= columns; }),
+                kept_.end());
+}
+
+const QVariant& Query::Values::at(int column) const
+{
+    static const QVariant null;
+    const auto it = std::lower_bound(kept_.begin(), kept_.end(), column,
+                                     [](const auto& e, int c) { return e.first < c; });
+    return it != kept_.end() && it->first == column ? it->second : null;
+}
+
+void Query::Values::set(int column, QVariant v)
+{
+    if (column < 0 || column >= columns_) return;
+    const auto it = std::lower_bound(kept_.begin(), kept_.end(), column,
+                                     [](const auto& e, int c) { return e.first < c; });
+    const bool there = it != kept_.end() && it->first == column;
+    if (isNullValue(v)) {
+        if (there) kept_.erase(it);
+    } else if (there) {
+        it->second = std::move(v);
+    } else {
+        kept_.emplace(it, column, std::move(v));
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Field
 // ---------------------------------------------------------------------------
 
@@ -432,7 +467,7 @@ void Field::SetValue(const QVariant& v) const
     Query::Row& row = q_->rows_.at(q_->current_);
     const QVariant novo = fromCaller(v, DataType());
     if (row.old.isEmpty()) row.old = row.values;  // the values as read, kept from the first change
-    row.values[index_] = novo;
+    row.values.set(index_, novo);
     if (DataType() == FieldType::Blob) {
         row.blobModified.resize(row.values.size());
         row.blobModified[index_] = true;
@@ -599,14 +634,17 @@ void Query::runStatements(const QString& oracleSql, const Row* row, bool wantRow
             }
             fields.push_back(FieldDef{rec.fieldName(c), t});
         }
-        std::vector<std::vector<QVariant>> raw;
+        // The rows as the engine gives them (only what is not NULL), then each
+        // value in its column's form: one copy of the values at any time.
+        std::vector<Row> read;
         while (q.next()) {
-            std::vector<QVariant> values(rec.count());
-            for (int c = 0; c < rec.count(); ++c) values[c] = q.value(c);
-            raw.push_back(std::move(values));
+            Row r;
+            r.values = Values(rec.count());
+            for (int c = 0; c < rec.count(); ++c) r.values.set(c, q.value(c));
+            read.push_back(std::move(r));
         }
         for (int c = 0; c < int(fields.size()); ++c)
-            if (fields[c].type == FieldType::Unknown) fields[c].type = typeFromValues(raw, c);
+            if (fields[c].type == FieldType::Unknown) fields[c].type = typeFromValues(read, c);
         // Defined columns the statement does not return.
         const int returned = int(fields.size());
         for (const FieldDef& d : defs_) {
@@ -615,17 +653,15 @@ void Query::runStatements(const QString& oracleSql, const Row* row, bool wantRow
             });
             if (!present) fields.push_back(d);
         }
-        rows_.clear();
-        rows_.reserve(raw.size());
-        for (auto& values : raw) {
-            Row r;
+        for (Row& r : read) {
             r.values.resize(int(fields.size()));
-            for (int c = 0; c < returned; ++c) r.values[c] = normalise(values[c], fields[c].type);
-            std::vector<QVariant>().swap(values);  // the row as read is not kept twice
+            r.values.forEach([&](int c, QVariant& v) {
+                if (c < returned) v = normalise(v, fields[c].type);
+            });
             // old and blobModified stay empty (the values as read, nothing changed)
-            // until a value changes: a large result costs one copy of its values.
-            rows_.push_back(std::move(r));
+            // until a value changes.
         }
+        rows_ = std::move(read);
         fields_ = std::move(fields);
         indexedCount_ = -1;
         gotRows = true;
@@ -826,7 +862,7 @@ bool Query::Locate(const QString& fieldName, const QVariant& value)
     postIfEditing();
     const int col = FieldByName(fieldName).Index();
     for (int i = nextVisible(-1, +1); i >= 0; i = nextVisible(i, +1)) {
-        if (sameValue(rows_[i].values[col], value)) {
+        if (sameValue(rows_[i].values.at(col), value)) {
             moveTo(i);
             return true;
         }
@@ -912,8 +948,7 @@ void Query::Insert()
     checkBrowseOrEdit("Insert");
     postIfEditing();
     Row r;
-    r.values = QVector<QVariant>(int(fields_.size()));
-    r.old = r.values;
+    r.values = Values(int(fields_.size()));
     r.blobModified = QVector<bool>(int(fields_.size()), false);
     r.status = UpdateStatus::Inserted;
     const int at = current_ >= 0 ? current_ : int(rows_.size());
@@ -929,8 +964,7 @@ void Query::Append()
     checkBrowseOrEdit("Append");
     postIfEditing();
     Row r;
-    r.values = QVector<QVariant>(int(fields_.size()));
-    r.old = r.values;
+    r.values = Values(int(fields_.size()));
     r.blobModified = QVector<bool>(int(fields_.size()), false);
     r.status = UpdateStatus::Inserted;
     rows_.push_back(r);
@@ -963,7 +997,7 @@ void Query::Post()
             if (row.status == UpdateStatus::Unmodified) row.status = UpdateStatus::Modified;
         } else {
             if (!ModifySQL.isEmpty()) applyRow(ModifySQL, row);  // raises: stays in Edit
-            row.old = row.values;
+            row.old = Values();
             row.status = UpdateStatus::Unmodified;
         }
     } else {
@@ -972,7 +1006,7 @@ void Query::Post()
             row.status = UpdateStatus::Inserted;
         } else {
             if (!InsertSQL.isEmpty()) applyRow(InsertSQL, row);  // raises: stays in Insert
-            row.old = row.values;
+            row.old = Values();
             row.status = UpdateStatus::Unmodified;
         }
     }
@@ -1104,7 +1138,7 @@ void Query::CommitUpdates()
                 rows_.end());
     for (Row& r : rows_) {
         r.status = UpdateStatus::Unmodified;
-        r.old = r.values;
+        r.old = Values();
         std::fill(r.blobModified.begin(), r.blobModified.end(), false);
     }
     committedRows_.clear();
