@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace kovra {
 
@@ -69,6 +71,21 @@ bool ExisteEntrada(const QString& caminho);
 // Windows-1252. A last line without terminator is still a line; a final line end
 // adds no empty line. A Ctrl-Z (0x1A) is data, except a single one after the last
 // line end (the DOS end-of-file mark), which is dropped.
+// The lines of a text file as LeitorTexto reads them, kept as the bytes read and
+// decoded one at a time when asked for: a file of hundreds of thousands of lines
+// costs its size once, not a text per line.
+class LinhasArquivo {
+public:
+    // Raises kovra::Error("Não foi possível abrir o arquivo <caminho>.").
+    explicit LinhasArquivo(const QString& caminho);
+    int size() const { return int(linhas_.size()); }
+    QString at(int i) const;
+
+private:
+    QByteArray dados_;
+    std::vector<std::pair<qsizetype, qsizetype>> linhas_;  // start, length
+};
+
 class LeitorTexto {
 public:
     LeitorTexto() = default;

@@ -273,9 +273,10 @@ bool RenomeiaSemSubstituir(const QString& de, const QString& para)
 
 namespace {
 
-QStringList DivideLinhas(const QByteArray& dados)
+// Where each line of the bytes starts and how long it is (its end not included).
+std::vector<std::pair<qsizetype, qsizetype>> LimitesDasLinhas(const QByteArray& dados)
 {
-    QStringList linhas;
+    std::vector<std::pair<qsizetype, qsizetype>> linhas;
     // Ctrl-Z is data: a record that holds one is read as it is, for the reader to
     // refuse. Only a single one after the last line end is the DOS end-of-file
     // mark some bank software still appends, and is dropped.
@@ -287,7 +288,7 @@ QStringList DivideLinhas(const QByteArray& dados)
     while (i < fim) {
         const char c = dados[i];
         if (c == '\r' || c == '\n') {
-            linhas << DeCp1252(dados.mid(inicio, i - inicio));
+            linhas.emplace_back(inicio, i - inicio);
             if (c == '\r' && i + 1 < fim && dados[i + 1] == '\n')
                 ++i;
             inicio = i + 1;
@@ -295,8 +296,24 @@ QStringList DivideLinhas(const QByteArray& dados)
         ++i;
     }
     if (inicio < fim)  // a last line without terminator; no phantom empty line
-        linhas << DeCp1252(dados.mid(inicio, fim - inicio));
+        linhas.emplace_back(inicio, fim - inicio);
     return linhas;
+}
+
+QStringList DivideLinhas(const QByteArray& dados)
+{
+    QStringList linhas;
+    for (const auto& [inicio, tamanho] : LimitesDasLinhas(dados))
+        linhas << DeCp1252(dados.mid(inicio, tamanho));
+    return linhas;
+}
+
+QByteArray LeArquivo(const QString& caminho)
+{
+    QFile file(caminho);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(u"Não foi possível abrir o arquivo "_qs + caminho + u"."_qs, file.errorString());
+    return file.readAll();
 }
 
 }  // namespace
@@ -322,10 +339,15 @@ void LeitorTexto::Close()
 
 QStringList LeitorTexto::LeLinhas(const QString& caminho)
 {
-    QFile file(caminho);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(u"Não foi possível abrir o arquivo "_qs + caminho + u"."_qs, file.errorString());
-    return DivideLinhas(file.readAll());
+    return DivideLinhas(LeArquivo(caminho));
+}
+
+LinhasArquivo::LinhasArquivo(const QString& caminho) : dados_(LeArquivo(caminho)), linhas_(LimitesDasLinhas(dados_)) {}
+
+QString LinhasArquivo::at(int i) const
+{
+    const auto& [inicio, tamanho] = linhas_.at(std::size_t(i));
+    return DeCp1252(QByteArray::fromRawData(dados_.constData() + inicio, tamanho));
 }
 
 }  // namespace kovra

@@ -160,22 +160,24 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
     using Quantidade = leiautes::Conferencia::Quantidade;
     const int banco = int(form.Q_Pagamento.FieldByName(QStringLiteral("CODIGO_BANCO")).AsInteger());
     const leiautes::Conferencia c = leiautes::ConferenciaPara(banco, leiauteDe(form));
-    const QStringList linhas = LeitorTexto::LeLinhas(caminho);
-    const int n = int(linhas.size());
+    // Decoded line by line: a large file is held once, as its bytes.
+    const LinhasArquivo linhas(caminho);
+    const int n = linhas.size();
 
     // 1. Record length: the first line that differs is reported.
     ui::Interaction& tela = ui::Current();
     for (int i = 0; i < n; ++i) {
         tela.Progress(kConferindo, i + 1, n);  // the run asks for a cancel once the check is done
-        const int esperado = TamanhoEsperadoLinha(c, linhas.at(i));
+        const QString linha = linhas.at(i);
+        const int esperado = TamanhoEsperadoLinha(c, linha);
         if (esperado < 0)
             continue;
-        if (linhas.at(i).size() != esperado) {
-            const QString item = leiaute ? leiaute->ItemDaLinha(linhas.at(i)) : QString();
+        if (linha.size() != esperado) {
+            const QString item = leiaute ? leiaute->ItemDaLinha(linha) : QString();
             const QString qual = item.isEmpty() ? QString()
                                                 : QStringLiteral("\nItem %1: a linha tem %2 posições, esperadas %3.")
                                                       .arg(item)
-                                                      .arg(linhas.at(i).size())
+                                                      .arg(linha.size())
                                                       .arg(esperado);
             aviso(QStringLiteral("Arquivo com erro na linha %1 (Tamanho inválido).").arg(i + 1) + qual +
                   QStringLiteral("\n") + QStringLiteral("Tente gerá-lo novamente!"));

@@ -6,6 +6,7 @@
 #include "kovrabank/text.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -636,11 +637,26 @@ void Query::runStatements(const QString& oracleSql, const Row* row, bool wantRow
         }
         // The rows as the engine gives them (only what is not NULL), then each
         // value in its column's form: one copy of the values at any time.
+        // Texts that repeat down a column (codes, dates, the same payee) share one
+        // copy; a column of mostly distinct texts stops being pooled.
+        constexpr qsizetype kTextosPorColuna = 2048;
+        std::vector<QSet<QString>> textos(rec.count());
         std::vector<Row> read;
         while (q.next()) {
             Row r;
             r.values = Values(rec.count());
-            for (int c = 0; c < rec.count(); ++c) r.values.set(c, q.value(c));
+            for (int c = 0; c < rec.count(); ++c) {
+                QVariant v = q.value(c);
+                if (v.typeId() == QMetaType::QString && !v.isNull()) {
+                    QSet<QString>& pool = textos[c];
+                    const QString texto = v.toString();
+                    if (const auto it = pool.constFind(texto); it != pool.constEnd())
+                        v = *it;
+                    else if (pool.size() < kTextosPorColuna)
+                        pool.insert(texto);
+                }
+                r.values.set(c, std::move(v));
+            }
             read.push_back(std::move(r));
         }
         for (int c = 0; c < int(fields.size()); ++c)
