@@ -226,8 +226,9 @@ void executaRetorno(HostSession& s, const QString& banco, const QString& arquivo
                                          {QStringLiteral("modo_agendamento"), int(form.ModoAgendamento)},
                                          {QStringLiteral("linhas"), form.Q_Retorno.Active() ? form.Q_Retorno.RecordCount() : 0},
                                          {QStringLiteral("processar_habilitado"), form.b_processa.Enabled}});
-    for (const QJsonObject& linha : hostdb::LinhasRetorno(form, s.Db(), hostdb::BancoDasOcorrencias(banco)))
+    hostdb::PercorreLinhasRetorno(form, s.Db(), hostdb::BancoDasOcorrencias(banco), [&](const QJsonObject& linha) {
         s.Console().PrintFields(QStringLiteral("linha"), hostdb::CamposLinhaRetorno(linha));
+    });
 }
 
 hostdb::OpcoesSimulacao opcoesSimulacao(const Options& o)

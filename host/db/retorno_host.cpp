@@ -1,6 +1,8 @@
 // The host's return form: template grid, look-up and occurrence descriptions.
 #include "retorno_host.h"
 
+#include <QHash>
+
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
@@ -165,11 +167,19 @@ QVariant BancoDasOcorrencias(const QString& exportacao)
 QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db, const QVariant& codigoBanco)
 {
     QList<QJsonObject> linhas;
+    PercorreLinhasRetorno(form, db, codigoBanco, [&](const QJsonObject& o) { linhas << o; });
+    return linhas;
+}
+
+void PercorreLinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db, const QVariant& codigoBanco,
+                           const std::function<void(const QJsonObject&)>& linha)
+{
     db::Query& grade = form.Q_Retorno;
     if (!grade.Active())
-        return linhas;
+        return;
     const int atual = grade.RecNo();
     const QStringList nomes = grade.FieldNames();
+    QHash<QString, QStringList> descricoesLidas;
     for (grade.First(); !grade.Eof(); grade.Next()) {
         QJsonObject o;
         for (const QString& nome : nomes)
@@ -182,19 +192,23 @@ QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase&
         QVariant banco = codigoBanco;
         if (banco.isNull() && grade.FindField(QStringLiteral("CODIGO_BANCO")))
             banco = grade.FieldByName(QStringLiteral("CODIGO_BANCO")).Value();
-        const QStringList descricoes = DescricoesOcorrencias(db, banco, codigos);
+        // The same few codes come back on thousands of rows: each set is read once.
+        const QString chave = banco.toString() + QLatin1Char('|') + codigos.join(QLatin1Char('|'));
+        auto lidas = descricoesLidas.constFind(chave);
+        if (lidas == descricoesLidas.constEnd())
+            lidas = descricoesLidas.insert(chave, DescricoesOcorrencias(db, banco, codigos));
+        const QStringList& descricoes = lidas.value();
         QJsonArray ocorrencias;
         for (int i = 0; i < codigos.size(); ++i)
             ocorrencias.append(QJsonObject{{QStringLiteral("codigo"), codigos[i]},
                                            {QStringLiteral("descricao"), descricoes.value(i)}});
         o.insert(QStringLiteral("OCORRENCIAS"), ocorrencias);
-        linhas << o;
+        linha(o);
     }
     // Back to the row that was current.
     grade.First();
     for (int i = 1; i < atual && !grade.Eof(); ++i)
         grade.Next();
-    return linhas;
 }
 
 namespace {

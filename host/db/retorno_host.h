@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "kovrabank/host.h"
 
@@ -36,6 +37,9 @@ QStringList DescricoesOcorrencias(const QSqlDatabase& db, const QVariant& codigo
 // read), else for each row's CODIGO_BANCO. The grid's current row is kept.
 QList<QJsonObject> LinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db,
                                  const QVariant& codigoBanco = QVariant());
+// The same rows one at a time, for a return of many items.
+void PercorreLinhasRetorno(TF_Processar_Retorno& form, const QSqlDatabase& db, const QVariant& codigoBanco,
+                           const std::function<void(const QJsonObject&)>& linha);
 
 // The bank whose occurrence descriptions fit the rows of a return export (its
 // suffix, as `retorno --banco` takes it), for LinhasRetorno, from the registry of
