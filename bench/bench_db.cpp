@@ -3,8 +3,6 @@
 // (Edit/SetValue/Post, cached updates) and the dialect (translation and
 // parameter parsing of the host's items SQL). The sizes (rows) are the argument:
 // the time per row should not grow with the rows.
-#include <QCoreApplication>
-#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -225,15 +223,3 @@ void BM_QueryPontual(benchmark::State& state)
 BENCHMARK(BM_QueryPontual);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

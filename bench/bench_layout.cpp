@@ -3,13 +3,11 @@
 // from the current row of a db::Query of many rows, as the runs read their items),
 // building the table itself, and the field reads of the CNAB 240 and PagFor
 // returns.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLocale>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -205,15 +203,3 @@ void BM_LeCamposPagFor(benchmark::State& state)
 BENCHMARK(BM_LeCamposPagFor);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

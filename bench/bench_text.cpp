@@ -2,8 +2,6 @@
 // 240-position payment detail (CNAB 240 segment A shape) built field by field.
 #include "kovrabank/text.h"
 
-#include <QCoreApplication>
-#include <QLocale>
 #include <QStringList>
 
 #include <benchmark/benchmark.h>
@@ -103,16 +101,3 @@ void BM_Centavos(benchmark::State& state)
 BENCHMARK(BM_Centavos);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    // The regional settings the library runs with in Brazil.
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
