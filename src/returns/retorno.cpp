@@ -265,6 +265,26 @@ QString CampoTotalConta(const Registro& r)
            r.contaCorrente + QLatin1Char('-') + r.digitoContaCorrente;
 }
 
+Registro ContaComoNaGrade(const Registro& r, TF_Processar_Retorno* form)
+{
+    const auto comoGravado = [form](const char* coluna, const QString& texto) {
+        const std::optional<db::Field> campo =
+            form ? form->Q_Retorno.FindField(QLatin1String(coluna)) : std::optional<db::Field>();
+        if (!campo || (campo->DataType() != db::FieldType::Integer && campo->DataType() != db::FieldType::Float))
+            return texto;
+        bool ok = false;
+        const qint64 n = StrToIntDef(texto, 0, &ok);
+        return ok ? QString::number(n) : QString();
+    };
+    Registro gravado = r;
+    gravado.banco = comoGravado("BANCO", r.banco);
+    gravado.agencia = comoGravado("AGENCIA", r.agencia);
+    gravado.digitoAgencia = comoGravado("DIGITO_AGENCIA", r.digitoAgencia);
+    gravado.contaCorrente = comoGravado("CONTA_CORRENTE", r.contaCorrente);
+    gravado.digitoContaCorrente = comoGravado("DIGITO_CONTA_CORRENTE", r.digitoContaCorrente);
+    return gravado;
+}
+
 // --- the reader's defaults -------------------------------------------------------
 
 void LeitorRetorno::DefineModo(TF_Processar_Retorno& form, const QStringList& /*linhas*/)

@@ -108,6 +108,9 @@ QDate DataRetorno(const QString& ddmmaaaa);
 double ValorRetorno(const QString& centavos);
 // bank/agency-digit/account-digit form of CAMPO_TOTAL.
 QString CampoTotalConta(const Registro& r);
+// The record with its bank and account fields as the grid of `form` keeps them: a
+// column the host declares numeric loses its leading zeros (no form: unchanged).
+Registro ContaComoNaGrade(const Registro& r, TF_Processar_Retorno* form);
 
 // One bank layout of return file.
 class LeitorRetorno {

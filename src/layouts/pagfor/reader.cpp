@@ -211,23 +211,8 @@ Registro LeitorBradesco::Le(const QString& linha) const
     r.contaCorrente = layout::Le(p.conta, linha);
     r.digitoContaCorrente = layout::Le(p.digitoConta, linha);
 
-    // The display text is made of the values as the grid keeps them: a column the
-    // host declares numeric loses its leading zeros.
-    const auto comoGravado = [this](const char* coluna, const QString& texto) {
-        const std::optional<db::Field> campo =
-            form_ ? form_->Q_Retorno.FindField(QLatin1String(coluna)) : std::optional<db::Field>();
-        if (!campo || (campo->DataType() != db::FieldType::Integer && campo->DataType() != db::FieldType::Float))
-            return texto;
-        bool ok = false;
-        const qint64 n = StrToIntDef(texto, 0, &ok);
-        return ok ? QString::number(n) : QString();
-    };
-    Registro gravado = r;
-    gravado.banco = comoGravado("BANCO", r.banco);
-    gravado.agencia = comoGravado("AGENCIA", r.agencia);
-    gravado.digitoAgencia = comoGravado("DIGITO_AGENCIA", r.digitoAgencia);
-    gravado.contaCorrente = comoGravado("CONTA_CORRENTE", r.contaCorrente);
-    gravado.digitoContaCorrente = comoGravado("DIGITO_CONTA_CORRENTE", r.digitoContaCorrente);
+    // The display text is made of the values as the grid keeps them.
+    Registro gravado = ContaComoNaGrade(r, form_);
     r.campoTotal = CampoTotalConta(gravado);
 
     r.valorDocumento = layout::Le(p.valorDocumento, linha);
