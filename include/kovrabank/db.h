@@ -408,7 +408,6 @@ private:
     };
     mutable QHash<QString, int> byName_;
     mutable std::unordered_map<std::pair<const void*, qsizetype>, int, PtrHash> byLiteral_;
-    mutable const void* indexedFields_ = nullptr;
     mutable qsizetype indexedCount_ = -1;
 
     std::vector<std::pair<int, QVariant>> filter_;  // SetFilter: column, value

@@ -893,12 +893,11 @@ bool Query::Locate(const QString& fieldName, const QVariant& value)
 // first column of a name wins, as with a scan.
 int Query::fieldIndex(const QString& name) const
 {
-    if (indexedFields_ != &fields_ || indexedCount_ != fields_.size()) {
+    if (indexedCount_ != qsizetype(fields_.size())) {
         byName_.clear();
         byLiteral_.clear();
         for (int i = int(fields_.size()) - 1; i >= 0; --i) byName_.insert(fields_[i].name.toUpper(), i);
-        indexedFields_ = &fields_;
-        indexedCount_ = fields_.size();
+        indexedCount_ = qsizetype(fields_.size());
     }
     const bool literal = const_cast<QString&>(name).data_ptr().d_ptr() == nullptr && !name.isEmpty();
     const auto key = std::make_pair(static_cast<const void*>(name.constData()), name.size());
