@@ -14,9 +14,14 @@ namespace kovra {
 struct TF_Processar_Retorno;
 struct TF_Enviar_Pagamento_Banco;
 class TGeradorRemessa;
+class TRDprint;
+namespace db {
+class Query;
+}
 
 using ExportaRemessa = void (*)(TF_Enviar_Pagamento_Banco** form, TGeradorRemessa* gerador);
 using ExportaRetorno = void (*)(TF_Processar_Retorno** form);
+using ExportaBoletos = void (*)(db::Query** dados, TRDprint** impressora);
 
 }  // namespace kovra
 
@@ -35,5 +40,20 @@ KOVRA_EXPORT void LibExit();
 //
 // `form` is the address of the host's form pointer; `gerador` the host's
 // generator object.
+
+// Boletos of outgoing invoices on pre-printed forms: `dados` is the address of the
+// host's dataset (one row per boleto, in print order), `impressora` of the host's
+// matrix-printer component (kovrabank/rdprint.h). Each boleto gets the next
+// number from the dataset's `numero_primeiro_boleto` and its title is marked
+// issued, committed one by one.
+KOVRA_EXPORT void ex_imprime_boletos_nota_saida_banco_do_brasil(kovra::db::Query** dados,
+                                                                kovra::TRDprint** impressora);
+KOVRA_EXPORT void ex_imprime_boletos_nota_saida_bradesco(kovra::db::Query** dados,
+                                                         kovra::TRDprint** impressora);
+KOVRA_EXPORT void ex_imprime_boletos_nota_saida_pradelvia(kovra::db::Query** dados,
+                                                          kovra::TRDprint** impressora);
+KOVRA_EXPORT void ex_imprime_boletos_nota_saida_real(kovra::db::Query** dados,
+                                                     kovra::TRDprint** impressora);
+KOVRA_EXPORT void ex_impressao_boleto_ostrivo(kovra::db::Query** dados, kovra::TRDprint** impressora);
 
 }  // extern "C"

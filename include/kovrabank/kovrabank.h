@@ -9,6 +9,8 @@
 #include "kovrabank/error.h"
 #include "kovrabank/host.h"
 #include "kovrabank/exports.h"
+#include "kovrabank/impressora.h"
 #include "kovrabank/layouts.h"
+#include "kovrabank/rdprint.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"

@@ -25,6 +25,24 @@ enum class Icon { None, Information, Warning, Error, Question };
 
 enum class Button { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, All, YesToAll, NoToAll };
 
+// What a print dialog asks: where a printed report goes, which pages, how many
+// copies. The caller fills it with the proposal; the dialog changes it.
+struct OpcoesImpressao {
+    enum class Destino { Impressora, Arquivo, Visualizar };
+    Destino destino = Destino::Visualizar;
+    QString fila;     // Impressora: the raw printer queue (empty: the default one)
+    QString arquivo;  // Arquivo: the path without extension (.prn, .pdf and .txt are added)
+    int paginaInicial = 1;
+    int paginaFinal = 0;  // 0: up to the last page
+    int copias = 1;
+    // Shown, not changed by the dialog.
+    QString titulo;
+    int totalPaginas = 0;
+    QStringList avisos;  // texts that did not fit the form
+};
+
+QString DestinoText(OpcoesImpressao::Destino destino);  // "impressora", "arquivo", "visualizar"
+
 QString ButtonText(Button b);  // Portuguese caption ("OK", "Sim", "Não", "Cancelar", ...)
 
 class Interaction {
@@ -51,6 +69,10 @@ public:
     virtual int ShowModal(QWidget* form) = 0;
     // Shows a form without waiting.
     virtual void Show(QWidget* form) = 0;
+    // The print dialog of a report about to be printed (destination, pages,
+    // copies). Returns false when the user cancels. The default accepts the
+    // proposal unchanged.
+    virtual bool ConfiguraImpressao(OpcoesImpressao& opcoes) { return true; }
 
     // Long work. A run opens a task, reports how far each of its steps has gone
     // and closes it; tasks nest, and only the outermost one is shown. Progress is
@@ -120,6 +142,9 @@ public:
     QString Clipboard() override;
     int ShowModal(QWidget* form) override;
     void Show(QWidget* form) override;
+    // A dialog "Imprimir" with the destination (printer queue, file, preview),
+    // the range of pages and the copies.
+    bool ConfiguraImpressao(OpcoesImpressao& opcoes) override;
     void BeginTask(const QString& title) override;
     bool Progress(const QString& step, qint64 done, qint64 total) override;
     bool Cancelled() const override;
@@ -170,6 +195,11 @@ public:
     QString Clipboard() override;
     int ShowModal(QWidget* form) override;
     void Show(QWidget* form) override;
+    // Prints "[Impressão] <title>: N páginas -> destination" and takes the next
+    // answer: "cancelar" cancels, "ok" (or none) accepts, and a text of
+    // blank-separated settings changes the proposal: "impressora[=FILA]",
+    // "arquivo=CAMINHO", "visualizar", "paginas=2-3", "copias=2".
+    bool ConfiguraImpressao(OpcoesImpressao& opcoes) override;
 
     bool Json() const { return json_; }
     void SetJson(bool json) { json_ = json; }
@@ -219,7 +249,7 @@ private:
 class ScriptedInteraction : public Interaction {
 public:
     struct Shown {
-        QString kind;  // "message", "confirm", "input", "open", "save", "form", "show"
+        QString kind;  // "message", "confirm", "input", "open", "save", "form", "show", "print"
         QString text;  // message text, prompt, dialog caption, or the form's window title
         Icon icon = Icon::None;
         QString detail;  // input: the default text; open/save: the proposed path
@@ -238,6 +268,10 @@ public:
     QString Clipboard() override { return clipboard; }
     int ShowModal(QWidget* form) override;
     void Show(QWidget* form) override;
+    // Recorded as kind "print" (text: the report's title; detail: the destination).
+    // Answered by `onPrint` when set (it may change the options), else accepted.
+    bool ConfiguraImpressao(OpcoesImpressao& opcoes) override;
+    std::function<bool(OpcoesImpressao&)> onPrint;
 
     // Answers, consumed in order by Confirm (a Button), InputBox/OpenFile/SaveFile
     // (a text; nullopt = cancel). A question with no queued answer takes its default

@@ -20,3 +20,17 @@ QString NormalizeAnswer(const QString& answer);
 QStringList FormTexts(QWidget* form);
 
 }  // namespace kovra::ui::detail
+
+namespace kovra::ui::detail {
+
+// Applies a typed answer to a print dialog: blank-separated settings
+// "impressora[=FILA]", "arquivo=CAMINHO", "visualizar", "paginas=2-3" (or "2"),
+// "copias=2"; "ok" or nothing keeps the proposal. Returns false with `erro` set
+// when a setting is not understood (the options are then left as they were).
+bool AplicaRespostaImpressao(const QString& resposta, OpcoesImpressao& opcoes, QString* erro);
+
+// "3 página(s) -> arquivo /x/boletos (páginas 1-3, 1 cópia)": what a print
+// dialog is about to do, in one line.
+QString ResumoImpressao(const OpcoesImpressao& opcoes);
+
+}  // namespace kovra::ui::detail

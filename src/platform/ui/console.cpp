@@ -466,6 +466,41 @@ void ConsoleInteraction::Show(QWidget* form)
     PrintForm(form, false);
 }
 
+bool ConsoleInteraction::ConfiguraImpressao(OpcoesImpressao& opcoes)
+{
+    if (!json_) {
+        Line(u"[Impressão] "_qs + opcoes.titulo + u": "_qs + detail::ResumoImpressao(opcoes));
+        for (const QString& a : opcoes.avisos)
+            Line(u"[Aviso] "_qs + a);
+    }
+    bool aceito = true;
+    QString erro;
+    for (int tentativas = 0; tentativas < 5; ++tentativas) {
+        const std::optional<QString> resposta =
+            NextAnswer(u"Imprimir (ok, cancelar, impressora=FILA, arquivo=CAMINHO, visualizar, paginas=1-2, copias=N)"_qs);
+        if (!resposta || resposta->isEmpty())
+            break;
+        if (detail::NormalizeAnswer(*resposta) == u"cancelar") {
+            aceito = false;
+            break;
+        }
+        if (detail::AplicaRespostaImpressao(*resposta, opcoes, &erro))
+            break;
+        Message(erro, Icon::Warning);
+    }
+    if (json_) {
+        Line(JsonLine().Add(u"tipo"_qs, u"impressao"_qs).Add(u"titulo"_qs, opcoes.titulo)
+                 .Add(u"paginas"_qs, opcoes.totalPaginas).Add(u"destino"_qs, DestinoText(opcoes.destino))
+                 .Add(u"fila"_qs, opcoes.fila).Add(u"arquivo"_qs, opcoes.arquivo)
+                 .Add(u"paginaInicial"_qs, opcoes.paginaInicial).Add(u"paginaFinal"_qs, opcoes.paginaFinal)
+                 .Add(u"copias"_qs, opcoes.copias).Add(u"avisos"_qs, opcoes.avisos)
+                 .Add(u"resposta"_qs, aceito ? u"ok"_qs : u"cancelado"_qs).Text());
+    } else {
+        Line(u"[Resposta] "_qs + (aceito ? detail::ResumoImpressao(opcoes) : u"(cancelado)"_qs));
+    }
+    return aceito;
+}
+
 void ConsoleInteraction::Print(const QString& kind, const QString& text)
 {
     if (json_)

@@ -82,6 +82,16 @@ void LongTask::End()
 
 // --- shared helpers -----------------------------------------------------------
 
+QString DestinoText(OpcoesImpressao::Destino destino)
+{
+    switch (destino) {
+    case OpcoesImpressao::Destino::Impressora: return u"impressora"_qs;
+    case OpcoesImpressao::Destino::Arquivo: return u"arquivo"_qs;
+    case OpcoesImpressao::Destino::Visualizar: return u"visualizar"_qs;
+    }
+    return {};
+}
+
 namespace detail {
 
 Button DefaultOf(const QList<Button>& buttons, Button defaultButton)
@@ -121,6 +131,62 @@ Button ButtonFromAnswer(const QString& answer, const QList<Button>& buttons)
     case Button::Cancel: return buttons.contains(Button::No) ? Button::No : Button::None;
     default: return Button::None;
     }
+}
+
+bool AplicaRespostaImpressao(const QString& resposta, OpcoesImpressao& opcoes, QString* erro)
+{
+    OpcoesImpressao nova = opcoes;
+    const QStringList partes = resposta.split(u' ', Qt::SkipEmptyParts);
+    for (const QString& parte : partes) {
+        const qsizetype igual = parte.indexOf(u'=');
+        const QString chave = NormalizeAnswer(igual < 0 ? parte : parte.left(igual));
+        const QString valor = igual < 0 ? QString() : parte.mid(igual + 1);
+        bool ok = true;
+        if (chave == u"ok" && igual < 0) {
+        } else if (chave == u"impressora") {
+            nova.destino = OpcoesImpressao::Destino::Impressora;
+            if (igual >= 0)
+                nova.fila = valor;
+        } else if (chave == u"arquivo" && !valor.isEmpty()) {
+            nova.destino = OpcoesImpressao::Destino::Arquivo;
+            nova.arquivo = valor;
+        } else if (chave == u"visualizar" && igual < 0) {
+            nova.destino = OpcoesImpressao::Destino::Visualizar;
+        } else if (chave == u"paginas") {
+            const QStringList ab = valor.split(u'-');
+            bool ok2 = true;
+            nova.paginaInicial = ab.value(0).toInt(&ok);
+            nova.paginaFinal = ab.size() > 1 ? ab.value(1).toInt(&ok2) : nova.paginaInicial;
+            ok = ok && ok2 && ab.size() <= 2 && nova.paginaInicial >= 1 && nova.paginaFinal >= nova.paginaInicial;
+        } else if (chave == u"copias") {
+            nova.copias = valor.toInt(&ok);
+            ok = ok && nova.copias >= 1;
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            if (erro)
+                *erro = u"Opção de impressão não reconhecida: \""_qs + parte + u"\"."_qs;
+            return false;
+        }
+    }
+    opcoes = nova;
+    return true;
+}
+
+QString ResumoImpressao(const OpcoesImpressao& o)
+{
+    QString destino = DestinoText(o.destino);
+    if (o.destino == OpcoesImpressao::Destino::Impressora)
+        destino += u' ' + (o.fila.isEmpty() ? u"(padrão)"_qs : o.fila);
+    else if (o.destino == OpcoesImpressao::Destino::Arquivo)
+        destino += u' ' + o.arquivo;
+    const int ultima = o.paginaFinal > 0 ? o.paginaFinal : o.totalPaginas;
+    return u"%1 página(s) -> %2 (páginas %3-%4, %5 cópia(s))"_qs.arg(o.totalPaginas)
+        .arg(destino)
+        .arg(o.paginaInicial)
+        .arg(ultima)
+        .arg(o.copias);
 }
 
 QStringList FormTexts(QWidget* form)
@@ -208,6 +274,12 @@ int ScriptedInteraction::ShowModal(QWidget* form)
 void ScriptedInteraction::Show(QWidget* form)
 {
     shown.push_back({u"show"_qs, form ? form->windowTitle() : QString(), Icon::None, {}});
+}
+
+bool ScriptedInteraction::ConfiguraImpressao(OpcoesImpressao& opcoes)
+{
+    shown.push_back({u"print"_qs, opcoes.titulo, Icon::None, detail::ResumoImpressao(opcoes)});
+    return onPrint ? onPrint(opcoes) : true;
 }
 
 void ScriptedInteraction::BeginTask(const QString& title)
