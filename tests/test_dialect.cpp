@@ -86,6 +86,8 @@ const Case kCases[] = {
      {"INSERT INTO KOVRA_FIN.LOG_REMESSA_PAGFOR(SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
       "OBSERVACAO)  VALUES (:SEQUENCIAL, :CODIGO, :MENSAGEM)",
       "<COMMIT>"}},
+    // A statement of its own (the boleto run commits each title this way).
+    {"commit", {"<COMMIT>"}, {"<COMMIT>"}},
     {"BEGIN KOVRA.SET_NLS_PARAMETERS; END;",
      {"SELECT kovra_set_nls_parameters()"}, {"SELECT kovra.set_nls_parameters()"}},
     {"BEGIN KOVRA.PKG_KOVRA.SET_EMPRESA(:empresa); END;",

@@ -522,6 +522,14 @@ std::vector<Statement> Dialect::Translate(const QString& oracleSql) const
     for (Tokens stmt : splitStatements(tokens)) {
         trimSpace(stmt);
         if (!hasSignificant(stmt)) continue;
+        // "commit" on its own commits the transaction the connection has open,
+        // if any: with none open every statement has already committed.
+        const int f = nextSig(stmt, -1);
+        const int s = nextSig(stmt, f);
+        if (stmt[f].isWord("COMMIT") && (s < 0 || (stmt[s].isWord("WORK") && nextSig(stmt, s) < 0))) {
+            out.push_back(Statement{QString(), true});
+            continue;
+        }
         out.push_back(Statement{tr.translate(stmt), false});
     }
     return out;
