@@ -1,7 +1,13 @@
 // The matrix-printer component: the printer's bytes, what does not fit a form,
 // and where a closed report goes.
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <gtest/gtest.h>
@@ -9,6 +15,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/rdprint.h"
 #include "kovrabank/ui.h"
+#include "platform/ui/answers.h"
 #include "support/qt_printers.h"
 
 using namespace kovra;
@@ -260,4 +267,39 @@ TEST_F(RdprintTest, ConsolePrintDialogTakesItsSettingsFromTheAnswers)
         if (c.resposta == QStringLiteral("copias=0"))
             EXPECT_TRUE(saida.contains(QStringLiteral("Opção de impressão não reconhecida: \"copias=0\"")));
     }
+}
+
+TEST_F(RdprintTest, QtPrintDialogChangesTheOptionsOnlyWhenAccepted)
+{
+    ui::OpcoesImpressao o;
+    o.titulo = QStringLiteral("Boletos Bradesco");
+    o.totalPaginas = 4;
+    o.fila = QStringLiteral("matricial");
+    o.avisos = {QStringLiteral("Página 2, linha 15, coluna 5: \"Comércio\" não coube no formulário")};
+    const auto dirige = [](bool aceita) {
+        return [aceita](QDialog& dlg) {
+            EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Imprimir"));
+            EXPECT_TRUE(dlg.findChild<QPlainTextEdit*>(QStringLiteral("avisos"))->toPlainText().contains(QStringLiteral("Comércio")));
+            dlg.findChild<QRadioButton*>(QStringLiteral("rArquivo"))->setChecked(true);
+            dlg.findChild<QLineEdit*>(QStringLiteral("arquivo"))->setText(QStringLiteral("/tmp/boletos"));
+            dlg.findChild<QSpinBox*>(QStringLiteral("paginaInicial"))->setValue(2);
+            dlg.findChild<QSpinBox*>(QStringLiteral("paginaFinal"))->setValue(3);
+            dlg.findChild<QSpinBox*>(QStringLiteral("copias"))->setValue(2);
+            if (qEnvironmentVariableIsSet("KOVRA_CAPTURA_TELAS"))
+                dlg.grab().save(qEnvironmentVariable("KOVRA_CAPTURA_TELAS") + QStringLiteral("/imprimir.png"));
+            QTimer::singleShot(0, &dlg, aceita ? &QDialog::accept : &QDialog::reject);
+        };
+    };
+    ui::OpcoesImpressao cancelado = o;
+    EXPECT_EQ(ui::DialogoImpressao(cancelado, nullptr, dirige(false)), QDialog::Rejected);
+    EXPECT_EQ(cancelado.destino, ui::OpcoesImpressao::Destino::Visualizar);
+    EXPECT_EQ(cancelado.copias, 1);
+
+    EXPECT_EQ(ui::DialogoImpressao(o, nullptr, dirige(true)), QDialog::Accepted);
+    EXPECT_EQ(o.destino, ui::OpcoesImpressao::Destino::Arquivo);
+    EXPECT_EQ(o.arquivo, QStringLiteral("/tmp/boletos"));
+    EXPECT_EQ(o.paginaInicial, 2);
+    EXPECT_EQ(o.paginaFinal, 3);
+    EXPECT_EQ(o.copias, 2);
+    EXPECT_EQ(o.fila, QStringLiteral("matricial"));
 }

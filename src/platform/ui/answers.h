@@ -34,3 +34,16 @@ bool AplicaRespostaImpressao(const QString& resposta, OpcoesImpressao& opcoes, Q
 QString ResumoImpressao(const OpcoesImpressao& opcoes);
 
 }  // namespace kovra::ui::detail
+
+class QDialog;
+class QWidget;
+
+namespace kovra::ui {
+
+// The Qt print dialog; `antesDeMostrar` sees it built, before it runs (tests
+// drive it from there). Returns the dialog's result; the options change only
+// when it is accepted.
+int DialogoImpressao(OpcoesImpressao& opcoes, QWidget* parent,
+                     const std::function<void(QDialog&)>& antesDeMostrar);
+
+}  // namespace kovra::ui

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "answers.h"
 #include "kovrabank/impressora.h"
 #include "kovrabank/ui.h"
 

@@ -225,9 +225,6 @@ private:
 
 }  // namespace
 
-int DialogoImpressao(OpcoesImpressao& opcoes, QWidget* parent,
-                     const std::function<void(QDialog&)>& antesDeMostrar);
-
 bool QtInteraction::ConfiguraImpressao(OpcoesImpressao& opcoes)
 {
     return DialogoImpressao(opcoes, Parent(), {}) == QDialog::Accepted;
