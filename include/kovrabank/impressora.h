@@ -25,9 +25,11 @@ bool FilaValida(const QString& fila);
 // Sends the bytes unchanged ("-o raw") to `fila` (empty: FilaPadrao()) as a job
 // titled `titulo`, waiting for lp to accept it. Returns the job id lp reports
 // ("fila-12"). Raises kovra::Error in Portuguese, with lp's own message, when lp
-// is missing, the queue name is not valid, or the queue refuses the job.
+// is missing, the queue name is not valid, or the queue refuses the job; an empty
+// job is refused before lp runs. lp returns once the server holds the job, not
+// when it is printed.
 QString EnviaBruto(const QByteArray& dados, const QString& fila, const QString& titulo);
-// The same for a file already on disk.
+// The same for a file already on disk (a missing or empty file is refused first).
 QString EnviaArquivo(const QString& caminho, const QString& fila, const QString& titulo);
 
 // The queues the workstation knows (lpstat -e), for print dialogs; empty when
