@@ -16,6 +16,7 @@ std::vector<Block> Blocks()
     for (Block& b : OcorrenciasBlocks())
         blocos.push_back(std::move(b));
     blocos.push_back(IndicesBlock());
+    blocos.push_back(ReceberBlock());
     return blocos;
 }
 

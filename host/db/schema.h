@@ -36,6 +36,7 @@ std::vector<Block> Blocks();
 Block BaseBlock();
 Block RetornoBlock();  // schema_retorno.cpp: occurrence codes of the return files
 Block RemessaBlock();  // schema_remessa.cpp: batches, items, titles, suppliers, accounts, log
+Block ReceberBlock();  // schema_receber.cpp: receivable titles, their observations, customers
 // schema_retorno.cpp: the occurrence codes of each layout of the registry that
 // has a block of its own.
 std::vector<Block> OcorrenciasBlocks();
