@@ -1,6 +1,8 @@
 // The printer port: queue names, the default queue, how lp is called and how its
 // failures read, and jobs through a real CUPS server the test starts for itself.
 #include "kovrabank/impressora.h"
+#include "kovrabank/rdprint.h"
+#include "kovrabank/ui.h"
 #include "kovrabank/error.h"
 
 #include "support/qt_printers.h"
@@ -511,6 +513,37 @@ TEST_F(ImpressoraCups, JobsReachTheDeviceByteForByte)
     EXPECT_EQ(Conteudo(saida_).toHex().toStdString(), pagina.toHex().toStdString());
 
     EXPECT_EQ(imp::Filas(), QStringList{QString::fromLatin1(kFila)});
+}
+
+// The matrix component closed on a printer: what reaches the device is exactly
+// the page's ESC/P stream, for the pages and copies the dialog chose.
+TEST_F(ImpressoraCups, MatrixReportReachesTheQueueAsItsEscP)
+{
+    ui::ScriptedInteraction tela;
+    ui::ScopedInteraction instalada(&tela);
+    tela.onPrint = [](ui::OpcoesImpressao& o) {
+        o.paginaInicial = 2;
+        o.copias = 2;
+        return true;
+    };
+    TRDprint rd;
+    rd.FonteTamanhoPadrao = TFonteTamanho::S12cpp;
+    rd.TamanhoQteColunas = 82;
+    rd.TamanhoQteLinhas = 24;
+    rd.Titulo = u"Boletos Banco do Brasil"_qs;
+    rd.Opcoes.destino = ui::OpcoesImpressao::Destino::Impressora;
+    rd.Opcoes.fila = QString::fromLatin1(kFila);
+    rd.Abrir();
+    rd.ImpF(2, 67, u"09/04/2025"_qs, {Fonte::negrito, Fonte::comp12});
+    rd.Novapagina();
+    rd.ImpF(2, 67, u"10/04/2025"_qs, {Fonte::negrito, Fonte::comp12});
+    rd.Imp(15, 6, u"Agropecuária Três Irmãos Ltda."_qs);
+    ASSERT_TRUE(rd.Setup());
+    rd.Fechar();
+    ASSERT_TRUE(EsperaTrabalho(rd.TrabalhoEnviado()));
+    const QByteArray esperado = matricial::EscP(rd.Documento(), 2, 0, 2);
+    EXPECT_TRUE(esperado.contains("Agropecu\xe1ria Tr\xeas"));
+    EXPECT_EQ(Conteudo(saida_).toHex().toStdString(), esperado.toHex().toStdString());
 }
 
 TEST_F(ImpressoraCups, UnknownQueueIsRefusedWithLpsMessage)
