@@ -7,6 +7,7 @@
 #include "kovrabank/db.h"
 #include "kovrabank/entry.h"
 #include "kovrabank/error.h"
+#include "kovrabank/extenso.h"
 #include "kovrabank/host.h"
 #include "kovrabank/exports.h"
 #include "kovrabank/impressora.h"
