@@ -86,6 +86,13 @@ const Case kCases[] = {
      {"INSERT INTO KOVRA_FIN.LOG_REMESSA_PAGFOR(SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR, "
       "OBSERVACAO)  VALUES (:SEQUENCIAL, :CODIGO, :MENSAGEM)",
       "<COMMIT>"}},
+    // An alias on the updated table: no qualified target, "AS" for SQLite.
+    {"UPDATE kovra_fin.titulo_receber tr\nSET tr.situacao_duplicata = 'I'\nWHERE tr.sequencial_titulo_receber = "
+     ":p AND tr.situacao_duplicata = 'G'",
+     {"UPDATE kovra_fin.titulo_receber AS tr\nSET situacao_duplicata = 'I'\nWHERE tr.sequencial_titulo_receber = "
+      ":p AND tr.situacao_duplicata = 'G'"},
+     {"UPDATE kovra_fin.titulo_receber tr\nSET situacao_duplicata = 'I'\nWHERE tr.sequencial_titulo_receber = "
+      ":p AND tr.situacao_duplicata = 'G'"}},
     // A statement of its own (the boleto run commits each title this way).
     {"commit", {"<COMMIT>"}, {"<COMMIT>"}},
     {"BEGIN KOVRA.SET_NLS_PARAMETERS; END;",

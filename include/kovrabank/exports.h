@@ -15,6 +15,7 @@ struct TF_Processar_Retorno;
 struct TF_Enviar_Pagamento_Banco;
 class TGeradorRemessa;
 class TRDprint;
+struct TF_Duplicata;
 namespace db {
 class Query;
 }
@@ -22,6 +23,7 @@ class Query;
 using ExportaRemessa = void (*)(TF_Enviar_Pagamento_Banco** form, TGeradorRemessa* gerador);
 using ExportaRetorno = void (*)(TF_Processar_Retorno** form);
 using ExportaBoletos = void (*)(db::Query** dados, TRDprint** impressora);
+using ExportaDuplicatas = void (*)(TF_Duplicata** tela);
 
 }  // namespace kovra
 
@@ -55,5 +57,15 @@ KOVRA_EXPORT void ex_imprime_boletos_nota_saida_pradelvia(kovra::db::Query** dad
 KOVRA_EXPORT void ex_imprime_boletos_nota_saida_real(kovra::db::Query** dados,
                                                      kovra::TRDprint** impressora);
 KOVRA_EXPORT void ex_impressao_boleto_ostrivo(kovra::db::Query** dados, kovra::TRDprint** impressora);
+
+// Duplicatas on the forms of two customer firms, from the host's duplicata
+// screen (`tela`: the address of its pointer). Each printed title goes from
+// situacao_duplicata 'G' to 'I' in the host's transaction.
+// Grelmorant: a text file with printer codes in the working folder
+// (kovrabank/impressora.h), sent to the default raw queue.
+KOVRA_EXPORT void ex_impressao_duplicata_grelmorant(kovra::TF_Duplicata** tela);
+// Dorvalena: one report per duplicata on the screen's matrix component, each
+// with its print dialog; only confirmed duplicatas are marked.
+KOVRA_EXPORT void ex_impressao_duplicata_dorvalena(kovra::TF_Duplicata** tela);
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "kovrabank/db.h"
+#include "kovrabank/extenso.h"
+#include "kovrabank/rdprint.h"
 #include "kovrabank/text.h"
 
 namespace kovra {
@@ -65,6 +67,27 @@ struct TF_Processar_Retorno {
     int ModoAgendamento = 0;         // 1 confirms schedulings, 0 payments
     HostButton b_processa;
     QWidget* Window = nullptr;
+};
+
+// The host's duplicata screen, passed by reference to the duplicata exports.
+// The selections are in KOVRA.CLAUSULA_IN before the call: key 0 holds invoice
+// keys (SEQUENCIAL_NOTA_SAIDA), key 2 title keys.
+struct TF_Duplicata {
+    db::Query Q_Duplicata;              // the titles to print; the exports replace its SQL
+    QString sSQLDuplicata;              // its base SQL: ends inside a WHERE, the invoice as alias nf
+    db::Query Q_Romaneio;               // the current shipping list (SEQUENCIAL_ROMANEIO)
+    db::Query Q_QuantidadeRomaneio;     // :SEQUENCIAL_ROMANEIO -> QUANTIDADE
+    QString sSQLDuplicataRomaneio;      // base SQL by shipping list, when the first selection is empty
+    TExtenso Extenso;
+    TRDprint RDprint;                   // with the geometry the host configured
+    db::Query Q_ObservacaoDuplicata;    // a title's observation lines; its SQL is written by the export
+    QString sCondicoesEspeciais;        // asked once per screen
+    bool bCondicoesInformadas = false;
+    QString sExtenso, sExtenso1, sExtenso2, sExtenso3;
+    // The text file of the last run that writes one, and the job that took it to
+    // the printer (filled by the export).
+    QString ArquivoDuplicata;
+    QString TrabalhoImpressao;
 };
 
 }  // namespace kovra

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kovra::impressora {
 
@@ -31,6 +32,22 @@ bool FilaValida(const QString& fila);
 QString EnviaBruto(const QByteArray& dados, const QString& fila, const QString& titulo);
 // The same for a file already on disk (a missing or empty file is refused first).
 QString EnviaArquivo(const QString& caminho, const QString& fila, const QString& titulo);
+
+// Where jobs go instead of lp: a host that prints to files (the reference host
+// with --saida) or keeps the jobs (tests) installs one; it gets the job's bytes,
+// the queue asked for (empty: the default one) and the title, and returns what
+// identifies the job (a path, an id). An empty function restores lp.
+using DestinoTrabalhos = std::function<QString(const QByteArray& dados, const QString& fila, const QString& titulo)>;
+void DefineDestinoTrabalhos(DestinoTrabalhos destino);
+
+// The folder where the printing routines write the text files they send to the
+// printer ("Dup.txt", "Cheque.txt"): the one the host set with
+// DefinePastaTrabalho, else the environment variable KOVRA_PASTA_TRABALHO, else
+// the setting "impressao/pastaTrabalho" of the library's settings file, else a
+// folder "kovrabank" in the user's temporary folder (created when missing). Never
+// the process's current folder, which belongs to the host.
+QString PastaTrabalho();
+void DefinePastaTrabalho(const QString& pasta);
 
 // The queues the workstation knows (lpstat -e), for print dialogs; empty when
 // there is none or lp is not installed.

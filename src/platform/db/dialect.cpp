@@ -257,6 +257,7 @@ public:
         if (t[first].isWord("DELETE") && second >= 0 && !t[second].isWord("FROM")) {
             t.insert(t.begin() + second, Token{Kind::Word, QStringLiteral("FROM ")});
         }
+        if (t[first].isWord("UPDATE")) updateAlias(t, first);
         return rewrite(t, ddl);
     }
 
@@ -290,6 +291,42 @@ public:
     }
 
 private:
+    // UPDATE s.t tr SET tr.c = ... : neither engine takes a qualified column to
+    // set, and SQLite wants "AS" before the alias.
+    void updateAlias(Tokens& t, int update) const
+    {
+        int i = nextSig(t, update);
+        if (i < 0 || t[i].kind != Kind::Word) return;
+        while (i + 2 < int(t.size()) && t[i + 1].isPunct(".") && t[i + 2].kind == Kind::Word) i += 2;
+        int alias = nextSig(t, i);
+        if (alias < 0) return;
+        const bool comAs = t[alias].isWord("AS");
+        if (comAs) alias = nextSig(t, alias);
+        if (alias < 0 || t[alias].kind != Kind::Word || t[alias].isWord("SET")) return;
+        const int set = nextSig(t, alias);
+        if (set < 0 || !t[set].isWord("SET")) return;
+        const QString nome = t[alias].text;
+        // Targets: right after SET and after each top-level comma, up to WHERE.
+        int depth = 0;
+        bool alvo = true;
+        for (int j = nextSig(t, set); j >= 0 && j < int(t.size()); j = nextSig(t, j)) {
+            if (t[j].isPunct("(")) ++depth;
+            else if (t[j].isPunct(")")) --depth;
+            if (depth == 0 && t[j].isWord("WHERE")) break;
+            if (depth == 0 && t[j].isPunct(",")) {
+                alvo = true;
+                continue;
+            }
+            if (alvo && t[j].kind == Kind::Word && t[j].text.compare(nome, Qt::CaseInsensitive) == 0 &&
+                j + 2 < int(t.size()) && t[j + 1].isPunct(".")) {
+                t.erase(t.begin() + j, t.begin() + j + 2);
+                j = j - 1;
+            }
+            alvo = false;
+        }
+        if (sqlite_ && !comAs) t.insert(t.begin() + alias, Token{Kind::Word, QStringLiteral("AS ")});
+    }
+
     // CREATE [UNIQUE] INDEX i ON s.t (...): SQLite wants the schema on the index
     // name (CREATE INDEX s.i ON t (...)).
     static void moveIndexSchema(Tokens& t, int i)

@@ -4,6 +4,7 @@
 #include "kovrabank/error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,9 +54,27 @@ QString IdDoTrabalho(const QString& saida)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+DestinoTrabalhos& Destino()
+{
+    static DestinoTrabalhos destino;
+    return destino;
+}
+
+QString& PastaDoHost()
+{
+    static QString pasta;
+    return pasta;
+}
+
 QString Envia(const QString& caminho, const QString& filaPedida, const QString& titulo)
 {
     const QString fila = filaPedida.isEmpty() ? FilaPadrao() : filaPedida;
+    if (Destino()) {
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly))
+            throw Error(QStringLiteral("Arquivo para impressão não encontrado: \"%1\".").arg(caminho), f.errorString());
+        return Destino()(f.readAll(), fila, titulo);
+    }
     if (!FilaValida(fila))
         throw Error(QStringLiteral("Nome de fila de impressão inválido: \"%1\".").arg(fila),
                     QStringLiteral("Uma fila não pode ter espaços, \"/\", \"\\\", aspas ou \"#\", "
@@ -169,6 +188,38 @@ QString EnviaArquivo(const QString& caminho, const QString& fila, const QString&
         throw Error(QStringLiteral("O arquivo \"%1\" está vazio: nada foi enviado à impressora.").arg(caminho),
                     caminho);
     return Envia(info.absoluteFilePath(), fila, titulo);
+}
+
+void DefineDestinoTrabalhos(DestinoTrabalhos destino)
+{
+    std::lock_guard<std::mutex> trava(TravaFilaDoHost());
+    Destino() = std::move(destino);
+}
+
+QString PastaTrabalho()
+{
+    QString pasta;
+    {
+        std::lock_guard<std::mutex> trava(TravaFilaDoHost());
+        pasta = PastaDoHost();
+    }
+    if (pasta.isEmpty())
+        pasta = qEnvironmentVariable("KOVRA_PASTA_TRABALHO");
+    if (pasta.isEmpty()) {
+        QSettings settings(QStringLiteral("kovrabank"), QStringLiteral("kovrabank"));
+        pasta = settings.value(QStringLiteral("impressao/pastaTrabalho")).toString();
+    }
+    if (pasta.isEmpty()) {
+        pasta = QDir::temp().filePath(QStringLiteral("kovrabank"));
+        QDir().mkpath(pasta);
+    }
+    return QDir(pasta).absolutePath();
+}
+
+void DefinePastaTrabalho(const QString& pasta)
+{
+    std::lock_guard<std::mutex> trava(TravaFilaDoHost());
+    PastaDoHost() = pasta;
 }
 
 QStringList Filas()
