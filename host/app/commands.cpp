@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "db/boletos_host.h"
 #include "db/hostdb.h"
 #include "db/remessa_host.h"
 #include "db/retorno_host.h"
@@ -16,6 +17,7 @@
 #include "kovrabank/datamodule.h"
 #include "kovrabank/error.h"
 #include "kovrabank/host.h"
+#include "kovrabank/impressora.h"
 #include "kovrabank/layouts.h"
 #include "kovrabank/ui.h"
 #include "options.h"
@@ -388,6 +390,144 @@ int cmdLeiautes(HostSession& s)
     return 0;
 }
 
+// --titulos "3,1,2": the title keys, in print order.
+QList<qint64> titulosDaOpcao(const QString& texto)
+{
+    QList<qint64> titulos;
+    for (const QString& parte : texto.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 t = parte.trimmed().toLongLong(&ok);
+        if (!ok || t <= 0)
+            uso(QStringLiteral("Título inválido em --titulos: %1 (use os números dos títulos separados por vírgula, "
+                               "como 3,1,2).")
+                    .arg(parte.trimmed()));
+        if (titulos.contains(t))
+            uso(QStringLiteral("O título %1 aparece duas vezes em --titulos.").arg(t));
+        titulos << t;
+    }
+    return titulos;
+}
+
+QString listaDeTitulos(const QList<qint64>& titulos)
+{
+    QStringList t;
+    for (qint64 n : titulos)
+        t << QString::number(n);
+    return t.join(QStringLiteral(", "));
+}
+
+// Runs the export of `leiaute` on the dataset and prints what came of it: each
+// title as the database now has it (also when the run stopped half-way, since
+// each boleto was committed on its own), the files written and the job sent.
+void executaBoletos(HostSession& s, const hostdb::LeiauteBoleto& leiaute, db::Query& dados,
+                    const hostdb::DestinoBoletos& destino)
+{
+    QList<qint64> titulos;
+    for (dados.First(); !dados.Eof(); dados.Next())
+        titulos << dados.FieldByName(QStringLiteral("sequencial_titulo_receber")).AsInteger();
+    dados.First();
+    const qint64 primeiro = dados.FieldByName(QStringLiteral("numero_primeiro_boleto")).AsInteger();
+    auto imprimeTitulos = [&] {
+        for (const hostdb::TituloBoleto& t : hostdb::LeTitulosBoleto(s.Db(), titulos))
+            s.Console().PrintFields(QStringLiteral("titulo"), {{QStringLiteral("sequencial_titulo_receber"), t.sequencial},
+                                                               {QStringLiteral("numero_titulo"), t.numeroTitulo},
+                                                               {QStringLiteral("numero_titulo_banco"), t.numeroTituloBanco},
+                                                               {QStringLiteral("situacao"), t.situacao}});
+    };
+    const auto exporta = reinterpret_cast<ExportaBoletos>(s.Library().Symbol(leiaute.exporta.toLatin1().constData()));
+    hostdb::ResultadoBoletos r;
+    try {
+        r = hostdb::ImprimeBoletos(exporta, leiaute, dados, destino);
+    } catch (...) {
+        try {
+            imprimeTitulos();
+        } catch (...) {
+            // The run's own error is the one to report.
+        }
+        throw;
+    }
+    imprimeTitulos();
+    s.Console().PrintFields(kResultado, {{QStringLiteral("leiaute"), leiaute.nome},
+                                         {QStringLiteral("boletos"), int(titulos.size())},
+                                         {QStringLiteral("primeiro_boleto"), primeiro}});
+    for (const QString& arquivo : r.arquivos)
+        s.Console().PrintFields(kResultado, {{QStringLiteral("arquivo"), arquivo}});
+    if (!r.trabalho.isEmpty())
+        s.Console().PrintFields(kResultado, {{QStringLiteral("trabalho"), r.trabalho}});
+    if (r.arquivos.isEmpty() && r.trabalho.isEmpty())
+        s.Console().Print(kResultado, QStringLiteral("Nada foi impresso: a impressão foi cancelada. Os títulos "
+                                                     "ficaram numerados e emitidos."));
+}
+
+// The boletos of the titles chosen (--titulos), of a dataset given whole
+// (--dados) or of every title waiting for one, on the form of --layout.
+int cmdBoletos(HostSession& s)
+{
+    const Options& o = s.Opts();
+    if (o.layout.isEmpty())
+        uso(QStringLiteral("Informe o formulário com --layout (%1).").arg(hostdb::NomesLeiautesBoleto()));
+    const hostdb::LeiauteBoleto* leiaute = hostdb::LeiauteBoletoPorNome(o.layout);
+    if (!leiaute)
+        uso(QStringLiteral("Formulário desconhecido em --layout: %1 (formulários: %2).")
+                .arg(o.layout, hostdb::NomesLeiautesBoleto()));
+    if (!o.titulos.isEmpty() && !o.dados.isEmpty())
+        uso(QStringLiteral("Informe só um de --titulos e --dados."));
+    const QList<qint64> pedidos = o.titulos.isEmpty() ? QList<qint64>() : titulosDaOpcao(o.titulos);
+    std::optional<qint64> primeiro;
+    if (!o.primeiro.isEmpty()) {
+        bool ok = false;
+        primeiro = o.primeiro.toLongLong(&ok);
+        if (!ok || *primeiro <= 0)
+            uso(QStringLiteral("Número inválido em --primeiro: %1 (use um número inteiro positivo).").arg(o.primeiro));
+    }
+    if (o.porImpressora && !o.saida.isEmpty())
+        uso(QStringLiteral("Informe só um de --saida e --impressora."));
+    if (o.porImpressora && !impressora::FilaValida(o.impressora))
+        uso(QStringLiteral("Nome de fila inválido em --impressora: %1.").arg(o.impressora));
+    // What can be checked without the database comes first: a refused command
+    // leaves no folder behind.
+    if (!o.saida.isEmpty())
+        CheckOutputFolder(o.saida);
+    QJsonArray linhas;
+    if (!o.dados.isEmpty()) {
+        exigeArquivo(o.dados, QStringLiteral("O arquivo de dados"));
+        linhas = hostdb::LeDadosBoletos(o.dados);
+    } else if (!pedidos.isEmpty() && !s.DatabaseExists()) {
+        throw Error((pedidos.size() == 1 ? QStringLiteral("Não há banco de dados em %1: o título %2 não existe.")
+                                         : QStringLiteral("Não há banco de dados em %1: os títulos %2 não existem."))
+                        .arg(QDir(s.DbDir()).absolutePath(), listaDeTitulos(pedidos)));
+    }
+    exigeExport(s, leiaute->exporta);
+
+    s.OpenDatabase(true);
+    s.LoadLibrary();
+    // The export marks the titles it numbers: each must be there.
+    const QList<qint64> faltam =
+        hostdb::TitulosInexistentes(s.Db(), linhas.isEmpty() ? pedidos : hostdb::TitulosDosDados(linhas));
+    if (!faltam.isEmpty())
+        throw Error((faltam.size() == 1 ? QStringLiteral("O título a receber %1 não existe em %2.")
+                                        : QStringLiteral("Os títulos a receber %1 não existem em %2."))
+                        .arg(listaDeTitulos(faltam), QDir(s.DbDir()).absolutePath()));
+    const qint64 numero = primeiro ? *primeiro : hostdb::PrimeiroDosDados(linhas).value_or(0);
+    db::Query dados;
+    if (!linhas.isEmpty())
+        hostdb::CarregaBoletos(dados, linhas, numero > 0 ? numero : hostdb::ProximoNumeroBoleto());
+    else
+        hostdb::AbreBoletos(dados, pedidos, numero > 0 ? numero : hostdb::ProximoNumeroBoleto());
+    if (dados.IsEmpty())
+        throw Error(QStringLiteral("Não há boletos a imprimir: nenhum título da empresa %1 está na situação G (gerado).")
+                        .arg(EmpresaAtual()));
+
+    hostdb::DestinoBoletos destino;
+    destino.impressora = o.porImpressora;
+    destino.fila = o.impressora;
+    destino.pasta = o.saida.isEmpty() ? QDir::currentPath() : o.saida;
+    if (!o.saida.isEmpty())
+        s.CreateOutputFolder(o.saida);
+    executaBoletos(s, *leiaute, dados, destino);
+    return 0;
+}
+
 // The demo's batches are its own: each run replaces them (sent or not) and its
 // return files.
 int cmdDemo(HostSession& s)
@@ -438,6 +578,22 @@ int cmdDemo(HostSession& s)
         out.Print(kResultado, QStringLiteral("--- Retorno ") + p.banco + QStringLiteral(" ---"));
         executaRetorno(s, p.banco, ret);
     }
+
+    // The demo's titles are printed again on every run, from the same numbers.
+    const hostdb::LeiauteBoleto& boletos = *hostdb::LeiauteBoletoPorNome(QStringLiteral("brasil"));
+    if (s.Library().Has(boletos.exporta.toLatin1().constData())) {
+        out.Print(kResultado, QStringLiteral("--- Boletos ") + boletos.nome + QStringLiteral(" ---"));
+        const QList<qint64> titulos = hostdb::TitulosDeDemonstracao();
+        // A database made before the receivables had demo rows gets them now.
+        if (!hostdb::TitulosInexistentes(s.Db(), titulos).isEmpty())
+            hostdb::LoadDemoData(s.Db());
+        hostdb::ReabreTitulos(s.Db(), titulos);
+        db::Query dados;
+        hostdb::AbreBoletos(dados, {}, hostdb::ProximoNumeroBoleto());
+        hostdb::DestinoBoletos destino;
+        destino.pasta = saida;
+        executaBoletos(s, boletos, dados, destino);
+    }
     return 0;
 }
 
@@ -454,6 +610,7 @@ int RunCommand(const Options& options)
         {QStringLiteral("retorno"), cmdRetorno},
         {QStringLiteral("simular-retorno"), cmdSimular},
         {QStringLiteral("leiautes"), cmdLeiautes},
+        {QStringLiteral("boletos"), cmdBoletos},
     };
     // One way out for every error: stderr, JSON with --json; 2 for a command line
     // that cannot be run, 1 for a run that failed or was refused.

@@ -31,15 +31,23 @@ QString Usage()
                "  kovra-host simular-retorno --arquivo F.REM --saida F.RET [--ocorrencia 00|BD|..] [--mapa F.json]\n"
                "                      [--substituir-saida]\n"
                "  kovra-host leiautes [--json]                   os leiautes de banco registrados\n"
+               "  kovra-host boletos  --layout brasil|bradesco|pradelvia|real|ostrivo [--titulos 3,1,2 | --dados F.json]\n"
+               "                      [--primeiro N] [--saida DIR | --impressora FILA] [--db DIR]\n"
                "opções:\n"
                "  --db DIR            pasta do banco de dados (padrão: %1)\n"
                "  --saida DIR         pasta dos arquivos gerados e dos relatórios (padrão do demo: ./saida;\n"
                "                      criada se faltar, mas não as pastas acima dela);\n"
-               "                      em simular-retorno, o arquivo de retorno a gravar\n"
+               "                      em simular-retorno, o arquivo de retorno a gravar; em boletos, a pasta de\n"
+               "                      boletos-<layout>.prn/.pdf/.txt (padrão: a pasta atual)\n"
                "  --ocorrencia C      código dado a cada item pelo simulador (padrão: 00)\n"
                "  --substituir        a importação (importar, remessa --lote) substitui um lote já enviado\n"
                "  --reenviar          envia de novo um lote já enviado\n"
                "  --substituir-saida  simular-retorno grava sobre um arquivo que já existe\n"
+               "  --titulos 3,1,2     boletos: os títulos a imprimir, nessa ordem (padrão: os da empresa na\n"
+               "                      situação G, por vencimento e número)\n"
+               "  --dados F.json      boletos: o conjunto de dados pronto, uma lista de objetos (um por boleto)\n"
+               "  --primeiro N        boletos: o número do primeiro boleto (padrão: o maior já dado + 1)\n"
+               "  --impressora FILA   boletos: envia à fila de impressão em vez de gravar os arquivos\n"
                "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
                "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas),\n"
                "               --progresso (o andamento no stderr mesmo fora de um terminal ou com --json;\n"
@@ -100,6 +108,14 @@ Options ParseOptions(const QStringList& arguments)
         else if (a == QLatin1String("--reenviar")) o.reenviar = true;
         else if (a == QLatin1String("--substituir-saida")) o.substituirSaida = true;
         else if (a == QLatin1String("--progresso")) o.progresso = true;
+        else if (a == QLatin1String("--layout")) o.layout = value(i).toLower();
+        else if (a == QLatin1String("--titulos")) o.titulos = value(i);
+        else if (a == QLatin1String("--dados")) o.dados = value(i);
+        else if (a == QLatin1String("--primeiro")) o.primeiro = value(i);
+        else if (a == QLatin1String("--impressora")) {
+            o.impressora = value(i);
+            o.porImpressora = true;
+        }
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
         else if (!a.startsWith(QLatin1Char('-')) && o.command.isEmpty()) o.command = a;
         else if (!a.startsWith(QLatin1Char('-'))) erro(QStringLiteral("Argumento inesperado: ") + a);
