@@ -176,7 +176,8 @@ TEST_P(BoletosTest, EachFormPrintsItsLayout)
         Exec(QStringLiteral("UPDATE KOVRA_FIN.TITULO_RECEBER SET SITUACAO = 'G' WHERE SEQUENCIAL_TITULO_RECEBER > 900"));
         dados.First();
         Roda(f.exporta);
-        QFile txt(pasta.filePath(QStringLiteral("boletos.txt")));
+        ASSERT_EQ(rd.ArquivosGerados().size(), 3);
+        QFile txt(rd.ArquivosGerados()[2]);
         ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
         const QByteArray obtido = txt.readAll();
         const QString golden = QStringLiteral(KOVRA_TEST_DATA "/boletos/%1.txt").arg(QLatin1String(f.nome));

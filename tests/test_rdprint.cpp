@@ -172,6 +172,13 @@ TEST_F(RdprintTest, FileOutputWritesTheBytesAndThePreviewOfThePagesAsked)
     EXPECT_TRUE(txt.contains(QStringLiteral("--- Página 1 de 2 ---")));
     EXPECT_TRUE(txt.contains(QStringLiteral("  2 | Página 2")));
     EXPECT_FALSE(txt.contains(QStringLiteral("Página 1\n")));
+
+    // The same report again: the first one is kept.
+    rd.Abrir();
+    rd.Imp(1, 1, QStringLiteral("outra"));
+    rd.Fechar();
+    EXPECT_EQ(rd.ArquivosGerados().value(0), pasta.filePath(QStringLiteral("saida-2.prn")));
+    EXPECT_EQ(Le(pasta.filePath(QStringLiteral("saida.prn"))), prn);
 }
 
 TEST_F(RdprintTest, NothingIsDeliveredWhenThereIsNothingToPrintOrTheUserCancels)

@@ -132,12 +132,14 @@ public:
 
     // Where Fechar sends the report; the host sets it, Setup lets the user change
     // it. Destino Arquivo writes <arquivo>.prn (the printer's bytes), .pdf and .txt
-    // (the preview); Impressora sends the bytes to the raw queue `fila` (empty:
+    // (the preview), under the next free name (<arquivo>-2, -3, ...) when a report
+    // already has that one; Impressora sends the bytes to the raw queue `fila` (empty:
     // the printer port's default queue); Visualizar shows the pages (a PDF and a
     // text image in the reports folder when there is no display).
     ui::OpcoesImpressao Opcoes;
 
-    // Starts a new report (discarding one left open) on page 1.
+    // Starts a new report (discarding one left open) on page 1; the page range of
+    // Opcoes goes back to the whole report.
     void Abrir();
     // Places `texto` with its first character at row `linha`, column `coluna` of
     // the current page, in the default pitch (Imp) or the fonts given (ImpF).

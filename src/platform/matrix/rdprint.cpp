@@ -40,6 +40,10 @@ void TRDprint::Abrir()
                         .arg(doc_.colunas)
                         .arg(doc_.linhas));
     doc_.paginas.emplace_back();
+    // A page range belongs to the report it was chosen for; destination and
+    // copies stay as the user left them.
+    Opcoes.paginaInicial = 1;
+    Opcoes.paginaFinal = 0;
     aberto_ = true;
     cancelado_ = false;
     avisosMostrados_ = false;
@@ -231,9 +235,16 @@ void TRDprint::Fechar()
         if (!info.absoluteDir().exists())
             throw Error(QStringLiteral("A pasta %1 não existe: o relatório \"%2\" não foi gravado.")
                             .arg(QDir::toNativeSeparators(info.absolutePath()), doc_.titulo));
-        const QString prn = base + QStringLiteral(".prn");
-        const QString pdf = base + QStringLiteral(".pdf");
-        const QString txt = base + QStringLiteral(".txt");
+        // An earlier report under the same name is never overwritten: the next
+        // free name (base-2, base-3, ...) is taken, and ArquivosGerados tells it.
+        QString livre = base;
+        for (int n = 2; QFileInfo::exists(livre + QStringLiteral(".prn")) || QFileInfo::exists(livre + QStringLiteral(".pdf")) ||
+                        QFileInfo::exists(livre + QStringLiteral(".txt"));
+             ++n)
+            livre = base + QStringLiteral("-%1").arg(n);
+        const QString prn = livre + QStringLiteral(".prn");
+        const QString pdf = livre + QStringLiteral(".pdf");
+        const QString txt = livre + QStringLiteral(".txt");
         GravaArquivo(prn, matricial::EscP(doc_, primeira, ultima, Opcoes.copias));
         matricial::GravaPdf(escolhidas, pdf);
         GravaArquivo(txt, matricial::ImagemTextoCompleta(escolhidas).toUtf8());
