@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -592,6 +593,10 @@ int cmdDemo(HostSession& s)
         hostdb::AbreBoletos(dados, {}, hostdb::ProximoNumeroBoleto());
         hostdb::DestinoBoletos destino;
         destino.pasta = saida;
+        // The demo's files are its own: the last run's give way (the component
+        // itself never overwrites a report).
+        for (const QString& ext : {QStringLiteral(".prn"), QStringLiteral(".pdf"), QStringLiteral(".txt")})
+            QFile::remove(QDir(saida).absoluteFilePath(QStringLiteral("boletos-") + boletos.nome + ext));
         executaBoletos(s, boletos, dados, destino);
     }
     return 0;
