@@ -65,6 +65,12 @@ TEST_F(EntryTest, EveryExportIsFoundByName)
         }
     }
     EXPECT_GE(nomes.size(), 6);
+    // The printing routines.
+    nomes << QStringLiteral("ex_imprime_boletos_nota_saida_banco_do_brasil")
+          << QStringLiteral("ex_imprime_boletos_nota_saida_bradesco")
+          << QStringLiteral("ex_imprime_boletos_nota_saida_pradelvia")
+          << QStringLiteral("ex_imprime_boletos_nota_saida_real") << QStringLiteral("ex_impressao_boleto_ostrivo")
+          << QStringLiteral("ex_impressao_duplicata_grelmorant") << QStringLiteral("ex_impressao_duplicata_dorvalena");
     for (const QString& name : nomes)
         EXPECT_NE(dlsym(lib, name.toLatin1().constData()), nullptr) << name.toStdString();
 }
