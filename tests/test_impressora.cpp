@@ -1,7 +1,12 @@
 // The printer port: queue names, the default queue, how lp is called and how its
 // failures read, and jobs through a real CUPS server the test starts for itself.
 #include "kovrabank/impressora.h"
+#include "kovrabank/datamodule.h"
+#include "kovrabank/entry.h"
+#include "kovrabank/exports.h"
+#include "kovrabank/host.h"
 #include "kovrabank/rdprint.h"
+#include "support/testdb.h"
 #include "kovrabank/ui.h"
 #include "kovrabank/error.h"
 
@@ -544,6 +549,31 @@ TEST_F(ImpressoraCups, MatrixReportReachesTheQueueAsItsEscP)
     const QByteArray esperado = matricial::EscP(rd.Documento(), 2, 0, 2);
     EXPECT_TRUE(esperado.contains("Agropecu\xe1ria Tr\xeas"));
     EXPECT_EQ(Conteudo(saida_).toHex().toStdString(), esperado.toHex().toStdString());
+}
+
+// The duplicata file of the Grelmorant form goes through the same port: here an
+// empty selection, whose file is the one closing line the printer expects.
+TEST_F(ImpressoraCups, DuplicataFileReachesTheQueue)
+{
+    ui::ScriptedInteraction tela;
+    ui::ScopedInteraction instalada(&tela);
+    test::TempEmbeddedDb banco(true);
+    QSqlDatabase handle = banco.db();
+    DBSync(nullptr, &handle, nullptr);
+    banco.exec(u"DELETE FROM CLAUSULA_IN"_qs);
+    imp::DefineFilaPadrao(QString::fromLatin1(kFila));
+    imp::DefinePastaTrabalho(Caminho(u"trabalho"_qs));
+    QDir().mkpath(Caminho(u"trabalho"_qs));
+    TF_Duplicata dup;
+    dup.sSQLDuplicata = u"SELECT nf.nota_saida FROM KOVRA_MAT.NOTA_SAIDA nf WHERE 1 = 1"_qs;
+    TF_Duplicata* t = &dup;
+    ex_impressao_duplicata_grelmorant(&t);
+    imp::DefineFilaPadrao({});
+    imp::DefinePastaTrabalho({});
+    DataModule_Library->Database1.Close();
+    ASSERT_TRUE(EsperaTrabalho(dup.TrabalhoImpressao));
+    EXPECT_EQ(dup.ArquivoDuplicata, Caminho(u"trabalho/Dup.txt"_qs));
+    EXPECT_EQ(Conteudo(saida_).toHex().toStdString(), QByteArray("\x1b\x12\r\n").toHex().toStdString());
 }
 
 TEST_F(ImpressoraCups, UnknownQueueIsRefusedWithLpsMessage)
