@@ -17,6 +17,7 @@ std::vector<Block> Blocks()
         blocos.push_back(std::move(b));
     blocos.push_back(IndicesBlock());
     blocos.push_back(ReceberBlock());
+    blocos.push_back(DuplicataBlock());
     return blocos;
 }
 
