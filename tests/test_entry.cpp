@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <dlfcn.h>
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include "support/qt_printers.h"
@@ -73,6 +74,12 @@ TEST_F(EntryTest, EveryExportIsFoundByName)
           << QStringLiteral("ex_impressao_duplicata_grelmorant") << QStringLiteral("ex_impressao_duplicata_dorvalena");
     for (const QString& name : nomes)
         EXPECT_NE(dlsym(lib, name.toLatin1().constData()), nullptr) << name.toStdString();
+}
+
+TEST_F(EntryTest, QtOwnTextsArePortugueseOnceTheLibraryIsSynced)
+{
+    sync();
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
 }
 
 TEST_F(EntryTest, DBSyncAdoptsConnectionParametersAndLanguage)

@@ -1,6 +1,8 @@
 // Load, DBSync and LibExit.
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QSqlDatabase>
+#include <QTranslator>
 
 #include "kovrabank/clock.h"
 #include "kovrabank/datamodule.h"
@@ -23,10 +25,29 @@ ErrorHandler& installedHandler()
     return handler;
 }
 
+// Qt's own texts (dialog buttons, file dialogs, context menus) in Portuguese, so
+// that no "Cancel" or "Name" shows in a screen of the library. A host that has
+// already translated Qt is left as it is.
+void traduzQt()
+{
+    static QTranslator* tradutor = nullptr;
+    if (tradutor || QCoreApplication::translate("QPlatformTheme", "Cancel") != QLatin1String("Cancel"))
+        return;
+    auto* t = new QTranslator(QCoreApplication::instance());
+    if (t->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(t))
+        tradutor = t;
+    else
+        delete t;
+}
+
 void ensureWidgets()
 {
-    if (!F_Erro && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (!F_Erro)
         F_Erro = new TF_Erro();
+    traduzQt();
 }
 
 }  // namespace
