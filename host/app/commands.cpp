@@ -5,12 +5,14 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
 #include <optional>
 
 #include "db/boletos_host.h"
+#include "db/duplicatas_host.h"
 #include "db/hostdb.h"
 #include "db/remessa_host.h"
 #include "db/retorno_host.h"
@@ -529,6 +531,206 @@ int cmdBoletos(HostSession& s)
     return 0;
 }
 
+// --- duplicatas -------------------------------------------------------------------------------
+
+// What the command line answers on the duplicata screen's behalf: the special
+// conditions the Dorvalena form asks first (--condicoes), and, for the demo,
+// every print dialog confirmed. Each answer is shown as the console shows an
+// answered question; everything else goes to the console as it comes.
+class RespostasDuplicata : public ui::Interaction {
+public:
+    RespostasDuplicata(ui::ConsoleInteraction& console, bool json, std::optional<QString> condicoes,
+                       bool confirmaImpressao)
+        : console_(console), json_(json), condicoes_(std::move(condicoes)), confirma_(confirmaImpressao)
+    {
+    }
+
+    void Message(const QString& text, ui::Icon icon) override { console_.Message(text, icon); }
+    ui::Button Confirm(const QString& text, const QList<ui::Button>& buttons, ui::Icon icon,
+                       ui::Button defaultButton) override
+    {
+        return console_.Confirm(text, buttons, icon, defaultButton);
+    }
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
+                                    const QString& defaultText) override
+    {
+        if (!condicoes_ || caption != QStringLiteral("Condições Especiais"))
+            return console_.InputBox(caption, prompt, defaultText);
+        // An empty --condicoes means none: the box cancelled, not its proposal taken.
+        ui::ConsoleInteraction resposta(json_, {condicoes_->isEmpty() ? QStringLiteral("cancelar") : *condicoes_});
+        condicoes_.reset();
+        return resposta.InputBox(caption, prompt, defaultText);
+    }
+    std::optional<QString> OpenFile(const QString& caption, const QString& initial, const QString& filter) override
+    {
+        return console_.OpenFile(caption, initial, filter);
+    }
+    std::optional<QString> SaveFile(const QString& caption, const QString& initial, const QString& filter) override
+    {
+        return console_.SaveFile(caption, initial, filter);
+    }
+    void SetClipboard(const QString& text) override { console_.SetClipboard(text); }
+    QString Clipboard() override { return console_.Clipboard(); }
+    int ShowModal(QWidget* form) override { return console_.ShowModal(form); }
+    void Show(QWidget* form) override { console_.Show(form); }
+    bool ConfiguraImpressao(ui::OpcoesImpressao& opcoes) override
+    {
+        if (!confirma_)
+            return console_.ConfiguraImpressao(opcoes);
+        ui::ConsoleInteraction ok(json_, {QStringLiteral("ok")});
+        return ok.ConfiguraImpressao(opcoes);
+    }
+    void BeginTask(const QString& title) override { console_.BeginTask(title); }
+    bool Progress(const QString& step, qint64 done, qint64 total) override
+    {
+        return console_.Progress(step, done, total);
+    }
+    bool Cancelled() const override { return console_.Cancelled(); }
+    void SetCancellable(bool cancellable) override { console_.SetCancellable(cancellable); }
+    void EndTask() override { console_.EndTask(); }
+
+private:
+    ui::ConsoleInteraction& console_;
+    bool json_;
+    std::optional<QString> condicoes_;
+    bool confirma_;
+};
+
+// Runs the form's export on the selection as the ERP's duplicata screen does
+// (one transaction: committed when the export returns, rolled back when it
+// fails, so that a failed run marks no title) and prints each title of the
+// selection as the database then has it, the files written and the jobs sent.
+void executaDuplicatas(HostSession& s, const hostdb::LeiauteDuplicata& leiaute,
+                       const hostdb::SelecaoDuplicatas& selecao, const hostdb::DestinoDuplicatas& destino,
+                       const std::optional<QString>& condicoes, bool confirmaImpressao)
+{
+    const auto exporta =
+        reinterpret_cast<ExportaDuplicatas>(s.Library().Symbol(leiaute.exporta.toLatin1().constData()));
+    RespostasDuplicata respostas(s.Console(), s.Opts().json, condicoes, confirmaImpressao);
+    ui::Interaction* anterior = &ui::Current();
+    ui::SetCurrent(&respostas);
+    struct Restaura {
+        ui::Interaction* anterior;
+        ~Restaura() { ui::SetCurrent(anterior); }
+    } restaura{anterior};
+
+    TF_Duplicata tela;
+    const hostdb::ResultadoDuplicatas r = hostdb::ImprimeDuplicatas(s.Db(), exporta, leiaute, selecao, tela, destino);
+    for (const hostdb::TituloDuplicata& t : hostdb::LeTitulosDuplicata(s.Db(), r.titulos))
+        s.Console().PrintFields(QStringLiteral("duplicata"),
+                                {{QStringLiteral("sequencial_titulo_receber"), t.sequencial},
+                                 {QStringLiteral("numero_titulo"), t.numeroTitulo},
+                                 {QStringLiteral("situacao_duplicata"), t.situacao}});
+    const int impressas = leiaute.porNota ? int(r.titulos.size()) : r.relatorios;
+    s.Console().PrintFields(kResultado, {{QStringLiteral("leiaute"), leiaute.nome},
+                                         {QStringLiteral("duplicatas"), int(r.titulos.size())},
+                                         {QStringLiteral("impressas"), impressas}});
+    for (const QString& arquivo : r.arquivos)
+        s.Console().PrintFields(kResultado, {{QStringLiteral("arquivo"), arquivo}});
+    for (const QString& trabalho : r.trabalhos)
+        s.Console().PrintFields(kResultado, {{QStringLiteral("trabalho"), trabalho}});
+    if (!r.titulos.isEmpty() && impressas == 0)
+        s.Console().Print(kResultado, QStringLiteral("Nada foi impresso: a impressão de cada duplicata foi cancelada. "
+                                                     "Os títulos ficaram como estavam."));
+}
+
+// "--notas 4,2": invoice keys (or a shipping list's, with one).
+QList<qint64> chavesDaOpcao(const QString& texto, const QString& opcao, const QString& exemplo)
+{
+    QList<qint64> chaves;
+    for (const QString& parte : texto.split(QLatin1Char(','))) {
+        bool ok = false;
+        const qint64 n = parte.trimmed().toLongLong(&ok);
+        if (!ok || n <= 0)
+            uso(QStringLiteral("Número inválido em %1: %2 (use %3).").arg(opcao, parte.trimmed(), exemplo));
+        if (chaves.contains(n))
+            uso(QStringLiteral("O número %1 aparece duas vezes em %2.").arg(n).arg(opcao));
+        chaves << n;
+    }
+    return chaves;
+}
+
+// The duplicatas of the titles (--titulos), invoices (--notas) or shipping list
+// (--romaneio) chosen, or of every title whose duplicata is still to print, on
+// the form of --layout.
+int cmdDuplicatas(HostSession& s)
+{
+    const Options& o = s.Opts();
+    if (o.layout.isEmpty())
+        uso(QStringLiteral("Informe o formulário com --layout (%1).").arg(hostdb::NomesLeiautesDuplicata()));
+    const hostdb::LeiauteDuplicata* leiaute = hostdb::LeiauteDuplicataPorNome(o.layout);
+    if (!leiaute)
+        uso(QStringLiteral("Formulário desconhecido em --layout: %1 (formulários: %2).")
+                .arg(o.layout, hostdb::NomesLeiautesDuplicata()));
+    if (int(!o.titulos.isEmpty()) + int(!o.notas.isEmpty()) + int(!o.romaneio.isEmpty()) > 1)
+        uso(QStringLiteral("Informe só um de --titulos, --notas e --romaneio."));
+    using Origem = hostdb::SelecaoDuplicatas::Origem;
+    hostdb::SelecaoDuplicatas selecao;
+    if (!o.titulos.isEmpty())
+        selecao = {Origem::Titulos, titulosDaOpcao(o.titulos)};
+    else if (!o.notas.isEmpty())
+        selecao = {Origem::Notas,
+                   chavesDaOpcao(o.notas, QStringLiteral("--notas"),
+                                 QStringLiteral("os sequenciais das notas separados por vírgula, como 4,2"))};
+    else if (!o.romaneio.isEmpty())
+        selecao = {Origem::Romaneio, chavesDaOpcao(o.romaneio, QStringLiteral("--romaneio"),
+                                                   QStringLiteral("o sequencial de um romaneio"))};
+    if (selecao.origem == Origem::Romaneio && selecao.chaves.size() != 1)
+        uso(QStringLiteral("Informe um só romaneio em --romaneio."));
+    if (o.comCondicoes && leiaute->porNota)
+        uso(QStringLiteral("--condicoes vale só para o formulário dorvalena."));
+    if (o.porImpressora && !o.saida.isEmpty())
+        uso(QStringLiteral("Informe só um de --saida e --impressora."));
+    if (o.porImpressora && !impressora::FilaValida(o.impressora))
+        uso(QStringLiteral("Nome de fila inválido em --impressora: %1.").arg(o.impressora));
+    // What can be checked without the database comes first: a refused command
+    // leaves no folder behind.
+    if (!o.saida.isEmpty())
+        CheckOutputFolder(o.saida);
+    if (selecao.origem != Origem::Pendentes && !s.DatabaseExists())
+        throw Error(QStringLiteral("Não há banco de dados em %1: a seleção não existe.")
+                        .arg(QDir(s.DbDir()).absolutePath()));
+    exigeExport(s, leiaute->exporta);
+
+    s.OpenDatabase(true);
+    s.LoadLibrary();
+    const QString pastaDb = QDir(s.DbDir()).absolutePath();
+    switch (selecao.origem) {
+    case Origem::Titulos:
+        if (const QList<qint64> faltam = hostdb::TitulosInexistentes(s.Db(), selecao.chaves); !faltam.isEmpty())
+            throw Error((faltam.size() == 1 ? QStringLiteral("O título a receber %1 não existe em %2.")
+                                            : QStringLiteral("Os títulos a receber %1 não existem em %2."))
+                            .arg(listaDeTitulos(faltam), pastaDb));
+        break;
+    case Origem::Notas:
+        if (const QList<qint64> faltam = hostdb::NotasInexistentes(s.Db(), selecao.chaves); !faltam.isEmpty())
+            throw Error((faltam.size() == 1 ? QStringLiteral("A nota de saída %1 não existe em %2.")
+                                            : QStringLiteral("As notas de saída %1 não existem em %2."))
+                            .arg(listaDeTitulos(faltam), pastaDb));
+        break;
+    case Origem::Romaneio:
+        if (!hostdb::RomaneioExiste(s.Db(), selecao.chaves.first()))
+            throw Error(QStringLiteral("O romaneio %1 não existe em %2.").arg(selecao.chaves.first()).arg(pastaDb));
+        break;
+    case Origem::Pendentes:
+        if (hostdb::ChavesDaSelecao(*leiaute, selecao).isEmpty())
+            throw Error(QStringLiteral("Não há duplicatas a imprimir: nenhum título em aberto da empresa %1 tem a "
+                                       "duplicata na situação G (gerada).")
+                            .arg(EmpresaAtual()));
+        break;
+    }
+
+    hostdb::DestinoDuplicatas destino;
+    destino.impressora = o.porImpressora;
+    destino.fila = o.impressora;
+    destino.pasta = QDir(o.saida.isEmpty() ? QDir::currentPath() : o.saida).absolutePath();
+    if (!o.saida.isEmpty())
+        s.CreateOutputFolder(o.saida);
+    executaDuplicatas(s, *leiaute, selecao, destino,
+                      o.comCondicoes ? std::optional<QString>(o.condicoes) : std::nullopt, false);
+    return 0;
+}
+
 // The demo's batches are its own: each run replaces them (sent or not) and its
 // return files.
 int cmdDemo(HostSession& s)
@@ -599,6 +801,30 @@ int cmdDemo(HostSession& s)
             QFile::remove(QDir(saida).absoluteFilePath(QStringLiteral("boletos-") + boletos.nome + ext));
         executaBoletos(s, boletos, dados, destino);
     }
+
+    // The demo's duplicatas on both forms, each from 'G' again, with the proposed
+    // special conditions and every print dialog confirmed. The last run's files
+    // give way first, so that this run's take the same names.
+    const QDir pasta(saida);
+    static const QRegularExpression daDemo(
+        QStringLiteral("^(duplicatas-(grelmorant|dorvalena)(-\\d+)?\\.prn|duplicata-dorvalena(-\\d+)?\\.(prn|pdf|txt))$"));
+    for (const QString& f : pasta.entryList(QDir::Files))
+        if (daDemo.match(f).hasMatch())
+            QFile::remove(pasta.absoluteFilePath(f));
+    for (const hostdb::LeiauteDuplicata& l : hostdb::LeiautesDuplicata()) {
+        if (!s.Library().Has(l.exporta.toLatin1().constData()))
+            continue;
+        out.Print(kResultado, QStringLiteral("--- Duplicatas ") + l.nome + QStringLiteral(" ---"));
+        const QList<qint64> titulos = hostdb::DuplicatasDeDemonstracao();
+        // A database made before the duplicatas had demo rows gets them now.
+        if (!hostdb::TitulosInexistentes(s.Db(), titulos).isEmpty())
+            hostdb::LoadDemoData(s.Db());
+        hostdb::ReabreDuplicatas(s.Db(), titulos);
+        hostdb::DestinoDuplicatas destino;
+        destino.pasta = pasta.absolutePath();
+        executaDuplicatas(s, l, {}, destino, l.porNota ? std::nullopt : std::optional<QString>(QStringLiteral("5,00%")),
+                          true);
+    }
     return 0;
 }
 
@@ -616,6 +842,7 @@ int RunCommand(const Options& options)
         {QStringLiteral("simular-retorno"), cmdSimular},
         {QStringLiteral("leiautes"), cmdLeiautes},
         {QStringLiteral("boletos"), cmdBoletos},
+        {QStringLiteral("duplicatas"), cmdDuplicatas},
     };
     // One way out for every error: stderr, JSON with --json; 2 for a command line
     // that cannot be run, 1 for a run that failed or was refused.

@@ -33,12 +33,15 @@ QString Usage()
                "  kovra-host leiautes [--json]                   os leiautes de banco registrados\n"
                "  kovra-host boletos  --layout brasil|bradesco|pradelvia|real|ostrivo [--titulos 3,1,2 | --dados F.json]\n"
                "                      [--primeiro N] [--saida DIR | --impressora FILA] [--db DIR]\n"
+               "  kovra-host duplicatas --layout grelmorant|dorvalena [--titulos 1,2 | --notas 1,2 | --romaneio N]\n"
+               "                      [--condicoes TEXTO] [--saida DIR | --impressora FILA] [--db DIR]\n"
                "opções:\n"
                "  --db DIR            pasta do banco de dados (padrão: %1)\n"
                "  --saida DIR         pasta dos arquivos gerados e dos relatórios (padrão do demo: ./saida;\n"
                "                      criada se faltar, mas não as pastas acima dela);\n"
                "                      em simular-retorno, o arquivo de retorno a gravar; em boletos, a pasta de\n"
-               "                      boletos-<layout>.prn/.pdf/.txt (padrão: a pasta atual)\n"
+               "                      boletos-<layout>.prn/.pdf/.txt (padrão: a pasta atual); em duplicatas, a de\n"
+               "                      Dup.txt, duplicatas-<layout>.prn e duplicata-dorvalena.prn/.pdf/.txt\n"
                "  --ocorrencia C      código dado a cada item pelo simulador (padrão: 00)\n"
                "  --substituir        a importação (importar, remessa --lote) substitui um lote já enviado\n"
                "  --reenviar          envia de novo um lote já enviado\n"
@@ -47,7 +50,11 @@ QString Usage()
                "                      situação G, por vencimento e número)\n"
                "  --dados F.json      boletos: o conjunto de dados pronto, uma lista de objetos (um por boleto)\n"
                "  --primeiro N        boletos: o número do primeiro boleto (padrão: o maior já dado + 1)\n"
-               "  --impressora FILA   boletos: envia à fila de impressão em vez de gravar os arquivos\n"
+               "  --impressora FILA   boletos, duplicatas: envia à fila de impressão em vez de gravar os arquivos\n"
+               "  --notas 1,2         duplicatas: as notas de saída (sequenciais) cujas duplicatas imprimir\n"
+               "  --romaneio N        duplicatas: as duplicatas das notas do romaneio N (padrão de duplicatas:\n"
+               "                      os títulos da empresa com a duplicata na situação G)\n"
+               "  --condicoes TEXTO   duplicatas dorvalena: a resposta às condições especiais (\"\": nenhuma)\n"
                "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
                "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas),\n"
                "               --progresso (o andamento no stderr mesmo fora de um terminal ou com --json;\n"
@@ -115,6 +122,12 @@ Options ParseOptions(const QStringList& arguments)
         else if (a == QLatin1String("--impressora")) {
             o.impressora = value(i);
             o.porImpressora = true;
+        }
+        else if (a == QLatin1String("--notas")) o.notas = value(i);
+        else if (a == QLatin1String("--romaneio")) o.romaneio = value(i);
+        else if (a == QLatin1String("--condicoes")) {
+            o.condicoes = value(i);
+            o.comCondicoes = true;
         }
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
         else if (!a.startsWith(QLatin1Char('-')) && o.command.isEmpty()) o.command = a;

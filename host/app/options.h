@@ -8,7 +8,7 @@
 namespace kovra::host {
 
 struct Options {
-    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos
+    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos, duplicatas
     QString db;         // --db DIR
     QString saida;      // --saida DIR (or F.RET for simular-retorno)
     bool json = false;  // --json
@@ -26,12 +26,16 @@ struct Options {
     bool reenviar = false;         // remessa --reenviar: a sent batch may be sent again
     bool substituirSaida = false;  // simular-retorno --substituir-saida
     bool progresso = false;        // --progresso: the progress line even off a terminal or with --json
-    QString layout;                // boletos --layout L (the form)
-    QString titulos;               // boletos --titulos 3,1,2 (title keys, in print order)
+    QString layout;                // boletos, duplicatas --layout L (the form)
+    QString titulos;               // boletos, duplicatas --titulos 3,1,2 (title keys, in print order)
     QString dados;                 // boletos --dados F.json (the dataset itself)
     QString primeiro;              // boletos --primeiro N (number of the first boleto)
     QString impressora;            // boletos --impressora FILA
     bool porImpressora = false;    // --impressora was given (an empty FILA is the default queue)
+    QString notas;                 // duplicatas --notas 1,2 (invoice keys)
+    QString romaneio;              // duplicatas --romaneio N (the shipping list)
+    QString condicoes;             // duplicatas --condicoes TEXTO (the Dorvalena special conditions)
+    bool comCondicoes = false;     // --condicoes was given (empty: no conditions line)
     bool help = false;
     // The first fault of the command line (an unknown option, a missing value, a
     // bad --hoje/--agora); empty when none. The rest is still read, so that --json
