@@ -367,15 +367,30 @@ TEST(HostDuplicatasSelecao, SelectionsOfTheCommandLine)
 
 // The console's print dialog takes the answers in order, after the special
 // conditions: the second duplicata is cancelled, keeps its 'G' and writes
-// nothing; the third is still offered.
+// nothing; the third is still offered. A settled title selected has no
+// duplicata, and the run says so.
 TEST_F(HostDuplicatas, ACancelledDialogKeepsItsTitleInG)
 {
-    const HostRun r = host({"duplicatas", "--layout", "dorvalena", "--titulos", "4,3,1", "--condicoes", "3,5%",
+    {
+        const QString nome = test::UniqueConnectionName("duplicatas-baixa");
+        {
+            QSqlDatabase banco = hostdb::OpenEmbedded(db, nome);
+            test::Exec(banco, "UPDATE KOVRA_FIN.TITULO_RECEBER SET DATA_BAIXA = '2025-03-20' "
+                              "WHERE SEQUENCIAL_TITULO_RECEBER = 6");
+            banco.close();
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+    const HostRun r = host({"duplicatas", "--layout", "dorvalena", "--titulos", "4,3,6,1", "--condicoes", "3,5%",
                             "--responder", "ok", "--responder", "cancelar", "--responder", "ok", "--db", db, "--saida",
                             "out", "--json"},
                            dir.path());
     ASSERT_EQ(r.code, 0) << r.text().toStdString();
     EXPECT_EQ(titulos(r), (QList<std::pair<qint64, QString>>{{1, "I"}, {3, "G"}, {4, "I"}}));
+    QStringList textos;
+    for (const QJsonObject& o : objetos(r, "resultado"))
+        textos << o.value("texto").toString();
+    EXPECT_TRUE(textos.contains("Sem duplicata (título baixado ou sem espécie de cobrança): 6.")) << r.text().toStdString();
     EXPECT_EQ(valores(r, "impressas"), QStringList{"2"});
     const QString out = dir.filePath("out/");
     EXPECT_EQ(valores(r, "arquivo"), (QStringList{out + "duplicata-dorvalena.prn", out + "duplicata-dorvalena.pdf",

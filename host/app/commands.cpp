@@ -629,6 +629,17 @@ void executaDuplicatas(HostSession& s, const hostdb::LeiauteDuplicata& leiaute,
         s.Console().PrintFields(kResultado, {{QStringLiteral("arquivo"), arquivo}});
     for (const QString& trabalho : r.trabalhos)
         s.Console().PrintFields(kResultado, {{QStringLiteral("trabalho"), trabalho}});
+    // The Dorvalena selection leaves out settled titles and those without a
+    // collection kind: say which, rather than let them vanish.
+    if (!leiaute.porNota) {
+        QList<qint64> fora;
+        for (qint64 t : r.selecionados)
+            if (!r.titulos.contains(t))
+                fora << t;
+        if (!fora.isEmpty())
+            s.Console().Print(kResultado, QStringLiteral("Sem duplicata (título baixado ou sem espécie de cobrança): %1.")
+                                              .arg(listaDeTitulos(fora)));
+    }
     if (!r.titulos.isEmpty() && impressas == 0)
         s.Console().Print(kResultado, QStringLiteral("Nada foi impresso: a impressão de cada duplicata foi cancelada. "
                                                      "Os títulos ficaram como estavam."));

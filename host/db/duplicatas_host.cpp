@@ -373,7 +373,8 @@ ResultadoDuplicatas ImprimeDuplicatas(const QSqlDatabase& db, ExportaDuplicatas 
     // Already in a transaction (a caller's): that one decides.
     const bool propria = conexao.transaction();
     try {
-        GravaSelecao(db, leiaute.chave, ChavesDaSelecao(leiaute, selecao));
+        r.selecionados = ChavesDaSelecao(leiaute, selecao);
+        GravaSelecao(db, leiaute.chave, r.selecionados);
         PreparaTelaDuplicata(tela, leiaute, romaneio, destino);
         tela.RDprint.AoFechar = [&r](const matricial::Documento&) { ++r.relatorios; };
         TF_Duplicata* ref = &tela;

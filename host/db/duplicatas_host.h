@@ -92,6 +92,7 @@ void PreparaTelaDuplicata(TF_Duplicata& tela, const LeiauteDuplicata& leiaute, q
                           const DestinoDuplicatas& destino);
 
 struct ResultadoDuplicatas {
+    QList<qint64> selecionados;  // the keys written into CLAUSULA_IN (invoices or titles)
     QList<qint64> titulos;  // the titles the export's selection gave, in its order
     QStringList arquivos;   // files written: jobs kept in the folder, the Dorvalena reports
     QStringList trabalhos;  // jobs a queue took (the Dorvalena component tells only its last one)
