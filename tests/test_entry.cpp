@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <dlfcn.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -245,3 +246,20 @@ TEST_F(EntryTest, LibExitFreesAndDBSyncRecreates)
 }
 
 }  // namespace
+
+TEST_F(EntryTest, SearchDialogsExistOnceSyncedAndGoAtLibExit)
+{
+    sync();
+    QStringList titulos;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName().startsWith(QStringLiteral("F_PesquisaGlobal")))
+            titulos << w->objectName();
+    EXPECT_GE(titulos.size(), 4) << titulos.join(QStringLiteral(",")).toStdString();
+    auto libExit = reinterpret_cast<void (*)()>(dlsym(lib, "LibExit"));
+    ASSERT_NE(libExit, nullptr);
+    libExit();
+    int restantes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        restantes += w->objectName().startsWith(QStringLiteral("F_PesquisaGlobal"));
+    EXPECT_EQ(restantes, 0);
+}

@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
@@ -327,4 +328,27 @@ TEST(HostCli, LayoutTableOfTheReadmeIsTheRegistry)
     const HostRun ajuda = host({"--help"}, dir.path());
     EXPECT_TRUE(ajuda.lines.join('\n').contains(QRegularExpression("^  bradesco +Bradesco PagFor", QRegularExpression::MultilineOption)));
     EXPECT_FALSE(ajuda.lines.join('\n').contains("  brasil "));
+}
+
+// A library screen from the host's menu: offscreen its texts, with --captura a
+// picture; an unknown name is a usage error naming the screens there are.
+TEST(HostCli, TelaShowsALibraryScreen)
+{
+    QTemporaryDir dir;
+    ASSERT_EQ(host({"init", "--db", "dados", "--demo"}, dir.path()).code, 0);
+
+    const HostRun texto = host({"tela", "bancos", "--db", "dados"}, dir.path());
+    EXPECT_EQ(texto.code, 0) << text(texto).toStdString();
+    EXPECT_TRUE(texto.lines.contains(QStringLiteral("[Formulário] Bancos"))) << text(texto).toStdString();
+
+    const QString png = QDir(dir.path()).filePath(QStringLiteral("bancos.png"));
+    const HostRun captura = host({"tela", "bancos", "--db", "dados", "--captura", png}, dir.path());
+    EXPECT_EQ(captura.code, 0) << text(captura).toStdString();
+    QImage imagem(png);
+    EXPECT_FALSE(imagem.isNull());
+    EXPECT_GT(imagem.width(), 300);
+
+    const HostRun errada = host({"tela", "nenhuma", "--db", "dados"}, dir.path());
+    EXPECT_EQ(errada.code, 2);
+    EXPECT_TRUE(errada.err.contains(QStringLiteral("Tela desconhecida: nenhuma (telas: bancos)"))) << text(errada).toStdString();
 }

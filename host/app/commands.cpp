@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "db/boletos_host.h"
@@ -18,10 +20,12 @@
 #include "db/retorno_host.h"
 #include "db/simulador.h"
 #include "kovrabank/datamodule.h"
+#include "kovrabank/entry.h"
 #include "kovrabank/error.h"
 #include "kovrabank/host.h"
 #include "kovrabank/impressora.h"
 #include "kovrabank/layouts.h"
+#include "kovrabank/report.h"
 #include "kovrabank/ui.h"
 #include "options.h"
 #include "session.h"
@@ -839,6 +843,40 @@ int cmdDemo(HostSession& s)
     return 0;
 }
 
+// One of the library's screens, as the ERP opens it from its menu: a window on a
+// display; offscreen its texts on the console, or with --captura a picture of it.
+int cmdTela(HostSession& s)
+{
+    const Options& o = s.Opts();
+    const QString disponiveis = TelasDisponiveis().join(QStringLiteral(", "));
+    if (o.tela.isEmpty())
+        uso(QStringLiteral("Informe a tela: kovra-host tela NOME (telas: %1).").arg(disponiveis));
+    if (!TelasDisponiveis().contains(o.tela.toLower()))
+        uso(QStringLiteral("Tela desconhecida: %1 (telas: %2).").arg(o.tela, disponiveis));
+    if (!o.captura.isEmpty() && !QFileInfo(o.captura).absoluteDir().exists())
+        throw Error(QStringLiteral("A pasta de %1 não existe.").arg(QDir::toNativeSeparators(QFileInfo(o.captura).absoluteFilePath())));
+    s.OpenDatabase(true);
+    s.LoadLibrary();
+    std::unique_ptr<QWidget> tela(CriaTela(o.tela));
+    if (!o.captura.isEmpty()) {
+        tela->show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        if (!tela->grab().save(o.captura))
+            throw Error(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(o.captura)));
+        s.Console().PrintFields(kResultado, {{QStringLiteral("tela"), o.tela}, {QStringLiteral("captura"), o.captura}});
+        return 0;
+    }
+    // On a display the screen is a real window, driven by the Qt services.
+    const bool janela = !report::DefaultSink::Headless();
+    ui::QtInteraction qt;
+    std::optional<ui::ScopedInteraction> instalada;
+    if (janela)
+        instalada.emplace(&qt);
+    ExibeFormulario(tela.release(), true);  // frees the screen once it is closed
+    return 0;
+}
+
 }  // namespace
 
 int RunCommand(const Options& options)
@@ -854,6 +892,7 @@ int RunCommand(const Options& options)
         {QStringLiteral("leiautes"), cmdLeiautes},
         {QStringLiteral("boletos"), cmdBoletos},
         {QStringLiteral("duplicatas"), cmdDuplicatas},
+        {QStringLiteral("tela"), cmdTela},
     };
     // One way out for every error: stderr, JSON with --json; 2 for a command line
     // that cannot be run, 1 for a run that failed or was refused.

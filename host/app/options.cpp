@@ -35,6 +35,7 @@ QString Usage()
                "                      [--primeiro N] [--saida DIR | --impressora FILA] [--db DIR]\n"
                "  kovra-host duplicatas --layout grelmorant|dorvalena [--titulos 1,2 | --notas 1,2 | --romaneio N]\n"
                "                      [--condicoes TEXTO] [--saida DIR | --impressora FILA] [--db DIR]\n"
+               "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos)\n"
                "opções:\n"
                "  --db DIR            pasta do banco de dados (padrão: %1)\n"
                "  --saida DIR         pasta dos arquivos gerados e dos relatórios (padrão do demo: ./saida;\n"
@@ -130,7 +131,9 @@ Options ParseOptions(const QStringList& arguments)
             o.comCondicoes = true;
         }
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
+        else if (a == QLatin1String("--captura")) o.captura = value(i);
         else if (!a.startsWith(QLatin1Char('-')) && o.command.isEmpty()) o.command = a;
+        else if (!a.startsWith(QLatin1Char('-')) && o.command == QLatin1String("tela") && o.tela.isEmpty()) o.tela = a;
         else if (!a.startsWith(QLatin1Char('-'))) erro(QStringLiteral("Argumento inesperado: ") + a);
         else erro(QStringLiteral("Opção desconhecida: ") + a);
     }

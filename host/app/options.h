@@ -8,7 +8,7 @@
 namespace kovra::host {
 
 struct Options {
-    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos, duplicatas
+    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos, duplicatas, tela
     QString db;         // --db DIR
     QString saida;      // --saida DIR (or F.RET for simular-retorno)
     bool json = false;  // --json
@@ -36,6 +36,8 @@ struct Options {
     QString romaneio;              // duplicatas --romaneio N (the shipping list)
     QString condicoes;             // duplicatas --condicoes TEXTO (the Dorvalena special conditions)
     bool comCondicoes = false;     // --condicoes was given (empty: no conditions line)
+    QString tela;                  // tela NOME (the library screen)
+    QString captura;               // tela --captura F.png (a picture of the screen, then exit)
     bool help = false;
     // The first fault of the command line (an unknown option, a missing value, a
     // bad --hoje/--agora); empty when none. The rest is still read, so that --json

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
@@ -43,6 +44,13 @@ void GuardEvent(QObject* sender, const std::function<void()>& body);
 // from the local one by more than three hours; otherwise shown modally; the form is
 // freed afterwards in both cases.
 void ExibeFormulario(QWidget* form, bool modal);
+
+// The library's own screens by name, for a host that opens them from its menu
+// (the reference host's `tela`): the names, and a new screen of that name (null
+// for an unknown one). The caller shows it with ExibeFormulario, which frees it
+// once closed (or frees it itself when it never shows it).
+QStringList TelasDisponiveis();
+QWidget* CriaTela(const QString& nome);
 
 // The error form: the user-facing text of the last error and its technical message.
 class TF_Erro : public QDialog {

@@ -11,6 +11,8 @@
 #include "kovrabank/exports.h"
 #include "kovrabank/ui.h"
 #include "export_guard.h"
+#include "forms/C_FiltroGlobal.h"
+#include "forms/pesquisa_comum.h"
 
 namespace kovra {
 
@@ -47,6 +49,7 @@ void ensureWidgets()
         return;
     if (!F_Erro)
         F_Erro = new TF_Erro();
+    forms::CriaPesquisas();
     traduzQt();
 }
 
@@ -63,6 +66,8 @@ void LibraryInit()
 void LibraryFinish()
 {
     SetErrorHandler({});
+    forms::LiberaFiltro();
+    forms::LiberaPesquisas();
     TF_Erro* erro = F_Erro;
     F_Erro = nullptr;
     delete erro;

@@ -1,0 +1,37 @@
+// The library's screens a host can open by name.
+#include <functional>
+#include <map>
+
+#include "forms/exemplo_bancos.h"
+#include "kovrabank/entry.h"
+
+namespace kovra {
+
+namespace {
+
+const std::map<QString, std::function<QWidget*()>>& Telas()
+{
+    static const std::map<QString, std::function<QWidget*()>> telas{
+        // The bank register: the list and detail bases at work.
+        {QStringLiteral("bancos"), [] { return new forms::TF_Bancos(); }},
+    };
+    return telas;
+}
+
+}  // namespace
+
+QStringList TelasDisponiveis()
+{
+    QStringList nomes;
+    for (const auto& [nome, cria] : Telas())
+        nomes << nome;
+    return nomes;
+}
+
+QWidget* CriaTela(const QString& nome)
+{
+    const auto it = Telas().find(nome.trimmed().toLower());
+    return it == Telas().end() ? nullptr : it->second();
+}
+
+}  // namespace kovra
