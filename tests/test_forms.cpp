@@ -790,6 +790,25 @@ TEST_P(FormsTela, RelatorioPadraoLeOLogotipoUmaVezEPoeTituloERodape)
                                  "KOVRA - Sistemas Corporativos", "Página:"})
         EXPECT_TRUE(primeira.contains(QString::fromUtf8(esperado))) << esperado;
     EXPECT_TRUE(impressos.documents[1].PageText(0).contains(QStringLiteral("Relação de Teste")));
+
+    // The logo is on the page, in its place, and drawn there.
+    int logos = 0;
+    for (const report::Item& it : impressos.documents[0].pages[0].items)
+        if (it.kind == report::Item::Kind::Image) {
+            ++logos;
+            EXPECT_EQ(it.image.size(), logo);
+            const QImage pagina = report::PageImage(impressos.documents[0], 0, 96);
+            const QRectF px(it.rect.x() * 96 / 25.4, it.rect.y() * 96 / 25.4, it.rect.width() * 96 / 25.4,
+                            it.rect.height() * 96 / 25.4);
+            int tinta = 0;
+            for (int y = int(px.top()); y < int(px.bottom()); ++y)
+                for (int x = int(px.left()); x < int(px.right()); ++x)
+                    tinta += pagina.pixelColor(x, y) != QColor(Qt::white);
+            EXPECT_GT(tinta, 0);
+        }
+    EXPECT_EQ(logos, 1);
+    for (const report::Item& it : impressos.documents[2].pages[0].items)
+        EXPECT_NE(it.kind, report::Item::Kind::Image);
 }
 
 // --- the record editor and the print form -------------------------------------------

@@ -6,6 +6,7 @@
 // texts go through the interaction service: a preview dialog on a real display, a
 // PDF file on a headless platform, a recording sink in tests.
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QRectF>
@@ -16,7 +17,6 @@
 #include <functional>
 #include <vector>
 
-class QImage;
 class QPagedPaintDevice;
 class QPainter;
 class QWidget;
@@ -78,7 +78,8 @@ struct Element {
         Computed,  // `compute` of the current row
         PageInfo,  // `text` with %1 = page number and %2 = page count
         Line,      // a horizontal line along the top of `rect`
-        Box        // a frame around `rect`
+        Box,       // a frame around `rect`
+        Image      // `image` inside `rect`, keeping its proportions (nothing when null)
     };
     Kind kind = Kind::Text;
     QRectF rect;  // mm
@@ -88,6 +89,7 @@ struct Element {
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;  // wrap inside the width; the band grows to fit
+    QImage image;
 
     static Element MakeText(const QRectF& rect, const QString& text, const Font& font = {},
                             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
@@ -99,6 +101,7 @@ struct Element {
     static Element MakePageInfo(const QRectF& rect, const QString& format, const Font& font = {},
                                 Qt::Alignment align = Qt::AlignRight | Qt::AlignVCenter);
     static Element MakeLine(double x, double y, double width);
+    static Element MakeImage(const QRectF& rect, const QImage& image);
 };
 
 struct Band {
@@ -166,13 +169,14 @@ private:
 // --- page model -------------------------------------------------------------------
 
 struct Item {
-    enum class Kind { Text, Line, Box };
+    enum class Kind { Text, Line, Box, Image };
     Kind kind = Kind::Text;
     QRectF rect;  // mm from the page's top-left corner
     QString text;
     Font font;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     bool wordWrap = false;
+    QImage image;
 };
 
 struct Page {

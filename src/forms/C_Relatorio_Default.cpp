@@ -78,6 +78,8 @@ void TF_Relatorio_Default::carregaLogotipo()
     // LogotipoEmpresa answers nothing on any failure: the report goes without it.
     if (const std::optional<QImage> logo = LogotipoEmpresa())
         QRImage1 = *logo;
+    if (!QRImage1.isNull())
+        PageHeader.Add(report::Element::MakeImage(LogotipoRect, QRImage1));
 }
 
 void TF_Relatorio_Default::PreparaImpressao()

@@ -59,6 +59,14 @@ void DrawPage(const Document& doc, int page, QPainter& p)
             p.setPen(pen);
             p.drawRect(r);
             break;
+        case Item::Kind::Image: {
+            if (it.image.isNull())
+                break;
+            // Scaled into its place, proportions kept, at the top left of it.
+            QSizeF tamanho = QSizeF(it.image.size()).scaled(r.size(), Qt::KeepAspectRatio);
+            p.drawImage(QRectF(r.topLeft(), tamanho), it.image);
+            break;
+        }
         case Item::Kind::Text: {
             if (it.text.isEmpty())
                 break;

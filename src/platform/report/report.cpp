@@ -141,6 +141,15 @@ Element Element::MakeLine(double x, double y, double width)
     return e;
 }
 
+Element Element::MakeImage(const QRectF& rect, const QImage& image)
+{
+    Element e;
+    e.kind = Kind::Image;
+    e.rect = rect;
+    e.image = image;
+    return e;
+}
+
 namespace {
 // Blank kept between two columns, and above the text of a detail cell; cells are
 // top-aligned so a wrapped neighbour keeps the first lines level.
@@ -309,6 +318,10 @@ private:
                 break;
             case Element::Kind::Box:
                 it.kind = Item::Kind::Box;
+                break;
+            case Element::Kind::Image:
+                it.kind = Item::Kind::Image;
+                it.image = e.image;
                 break;
             default:
                 it.kind = Item::Kind::Text;
