@@ -381,7 +381,9 @@ private:
         const int count = int(doc_.pages.size());
         for (const auto& [page, item] : pageInfo_) {
             Item& it = doc_.pages[size_t(page)].items[size_t(item)];
-            it.text = it.text.arg(page + 1).arg(count);
+            // Either number may be left out of the format ("%1" alone is common).
+            it.text = it.text.replace(QStringLiteral("%1"), QString::number(page + 1))
+                          .replace(QStringLiteral("%2"), QString::number(count));
         }
     }
 
