@@ -28,6 +28,7 @@
 #include "kovrabank/report.h"
 #include "kovrabank/ui.h"
 #include "options.h"
+#include "repasse.h"
 #include "session.h"
 
 namespace kovra::host {
@@ -541,60 +542,33 @@ int cmdBoletos(HostSession& s)
 // conditions the Dorvalena form asks first (--condicoes), and, for the demo,
 // every print dialog confirmed. Each answer is shown as the console shows an
 // answered question; everything else goes to the console as it comes.
-class RespostasDuplicata : public ui::Interaction {
+class RespostasDuplicata : public InteracaoRepassada {
 public:
     RespostasDuplicata(ui::ConsoleInteraction& console, bool json, std::optional<QString> condicoes,
                        bool confirmaImpressao)
-        : console_(console), json_(json), condicoes_(std::move(condicoes)), confirma_(confirmaImpressao)
+        : InteracaoRepassada(console), json_(json), condicoes_(std::move(condicoes)), confirma_(confirmaImpressao)
     {
     }
 
-    void Message(const QString& text, ui::Icon icon) override { console_.Message(text, icon); }
-    ui::Button Confirm(const QString& text, const QList<ui::Button>& buttons, ui::Icon icon,
-                       ui::Button defaultButton) override
-    {
-        return console_.Confirm(text, buttons, icon, defaultButton);
-    }
     std::optional<QString> InputBox(const QString& caption, const QString& prompt,
                                     const QString& defaultText) override
     {
         if (!condicoes_ || caption != QStringLiteral("Condições Especiais"))
-            return console_.InputBox(caption, prompt, defaultText);
+            return InteracaoRepassada::InputBox(caption, prompt, defaultText);
         // An empty --condicoes means none: the box cancelled, not its proposal taken.
         ui::ConsoleInteraction resposta(json_, {condicoes_->isEmpty() ? QStringLiteral("cancelar") : *condicoes_});
         condicoes_.reset();
         return resposta.InputBox(caption, prompt, defaultText);
     }
-    std::optional<QString> OpenFile(const QString& caption, const QString& initial, const QString& filter) override
-    {
-        return console_.OpenFile(caption, initial, filter);
-    }
-    std::optional<QString> SaveFile(const QString& caption, const QString& initial, const QString& filter) override
-    {
-        return console_.SaveFile(caption, initial, filter);
-    }
-    void SetClipboard(const QString& text) override { console_.SetClipboard(text); }
-    QString Clipboard() override { return console_.Clipboard(); }
-    int ShowModal(QWidget* form) override { return console_.ShowModal(form); }
-    void Show(QWidget* form) override { console_.Show(form); }
     bool ConfiguraImpressao(ui::OpcoesImpressao& opcoes) override
     {
         if (!confirma_)
-            return console_.ConfiguraImpressao(opcoes);
+            return InteracaoRepassada::ConfiguraImpressao(opcoes);
         ui::ConsoleInteraction ok(json_, {QStringLiteral("ok")});
         return ok.ConfiguraImpressao(opcoes);
     }
-    void BeginTask(const QString& title) override { console_.BeginTask(title); }
-    bool Progress(const QString& step, qint64 done, qint64 total) override
-    {
-        return console_.Progress(step, done, total);
-    }
-    bool Cancelled() const override { return console_.Cancelled(); }
-    void SetCancellable(bool cancellable) override { console_.SetCancellable(cancellable); }
-    void EndTask() override { console_.EndTask(); }
 
 private:
-    ui::ConsoleInteraction& console_;
     bool json_;
     std::optional<QString> condicoes_;
     bool confirma_;

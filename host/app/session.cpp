@@ -1,5 +1,7 @@
 #include "session.h"
 
+#include "repasse.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -110,48 +112,21 @@ namespace {
 
 // The console, except for the first question that offers "Sim": that one is
 // answered yes (and shown as the console shows an answered question).
-class ConfirmaPrimeira : public ui::Interaction {
+class ConfirmaPrimeira : public InteracaoRepassada {
 public:
-    ConfirmaPrimeira(ui::ConsoleInteraction& console, bool json) : console_(console), json_(json) {}
+    ConfirmaPrimeira(ui::ConsoleInteraction& console, bool json) : InteracaoRepassada(console), json_(json) {}
 
-    void Message(const QString& text, ui::Icon icon) override { console_.Message(text, icon); }
     ui::Button Confirm(const QString& text, const QList<ui::Button>& buttons, ui::Icon icon,
                        ui::Button defaultButton) override
     {
         if (usada_ || !buttons.contains(ui::Button::Yes))
-            return console_.Confirm(text, buttons, icon, defaultButton);
+            return InteracaoRepassada::Confirm(text, buttons, icon, defaultButton);
         usada_ = true;
         ui::ConsoleInteraction sim(json_, {QStringLiteral("sim")});
         return sim.Confirm(text, buttons, icon, defaultButton);
     }
-    std::optional<QString> InputBox(const QString& caption, const QString& prompt,
-                                    const QString& defaultText) override
-    {
-        return console_.InputBox(caption, prompt, defaultText);
-    }
-    std::optional<QString> OpenFile(const QString& caption, const QString& initial, const QString& filter) override
-    {
-        return console_.OpenFile(caption, initial, filter);
-    }
-    std::optional<QString> SaveFile(const QString& caption, const QString& initial, const QString& filter) override
-    {
-        return console_.SaveFile(caption, initial, filter);
-    }
-    void SetClipboard(const QString& text) override { console_.SetClipboard(text); }
-    QString Clipboard() override { return console_.Clipboard(); }
-    int ShowModal(QWidget* form) override { return console_.ShowModal(form); }
-    void Show(QWidget* form) override { console_.Show(form); }
-    void BeginTask(const QString& title) override { console_.BeginTask(title); }
-    bool Progress(const QString& step, qint64 done, qint64 total) override
-    {
-        return console_.Progress(step, done, total);
-    }
-    bool Cancelled() const override { return console_.Cancelled(); }
-    void SetCancellable(bool cancellable) override { console_.SetCancellable(cancellable); }
-    void EndTask() override { console_.EndTask(); }
 
 private:
-    ui::ConsoleInteraction& console_;
     bool json_;
     bool usada_ = false;
 };
