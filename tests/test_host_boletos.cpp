@@ -15,6 +15,7 @@
 #include "db/hostdb.h"
 #include "kovrabank/error.h"
 #include "kovrabank/exports.h"
+#include "support/host_run.h"
 #include "support/qt_printers.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
@@ -228,42 +229,14 @@ TEST(BoletosDados, RefusedFilesSayWhatAndWhere)
 
 // --- the command --------------------------------------------------------------------------
 
-struct HostRun {
-    int code = -1;
-    QStringList lines;  // stdout
-    QString err;
-    QString text() const { return lines.join('\n') + '\n' + err; }
-};
+using test::HostRun;
 
 HostRun host(const QStringList& args, const QString& cwd, const QString& path = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(cwd);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KOVRA_DB");
-    env.remove("KOVRA_IMPRESSORA");
-    if (!path.isEmpty())
-        env.insert("PATH", path + ':' + env.value("PATH"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KOVRA_HOST_FILE), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    HostRun r;
-    r.code = p.exitCode();
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return test::RunHost(args, cwd, path);
 }
 
-QList<QJsonObject> objetos(const HostRun& r, const QString& tipo)
-{
-    QList<QJsonObject> out;
-    for (const QString& l : r.lines) {
-        const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
-        if (o.value("tipo").toString() == tipo)
-            out << o;
-    }
-    return out;
-}
+QList<QJsonObject> objetos(const HostRun& r, const QString& tipo) { return test::Objetos(r, tipo); }
 
 // (key, boleto number, state) of each title the run printed, in its order.
 QList<QList<QVariant>> titulos(const HostRun& r)

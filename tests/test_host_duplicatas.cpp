@@ -18,6 +18,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/exports.h"
 #include "kovrabank/impressora.h"
+#include "support/host_run.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
 
@@ -271,44 +272,16 @@ INSTANTIATE_TEST_SUITE_P(Motores, DuplicatasHostTest, ::testing::ValuesIn(test::
 
 // --- the command --------------------------------------------------------------------------
 
-struct HostRun {
-    int code = -1;
-    QStringList lines;  // stdout
-    QString err;
-    QString text() const { return lines.join('\n') + '\n' + err; }
-};
+using test::HostRun;
 
 HostRun host(const QStringList& args, const QString& cwd, const QString& path = {})
 {
-    QProcess p;
-    p.setWorkingDirectory(cwd);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("KOVRA_DB");
-    env.remove("KOVRA_IMPRESSORA");
-    // The printer port's working folder (Dup.txt) when no --saida gives one.
-    env.insert("KOVRA_PASTA_TRABALHO", cwd);
-    if (!path.isEmpty())
-        env.insert("PATH", path + ':' + env.value("PATH"));
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(KOVRA_HOST_FILE), args);
-    EXPECT_TRUE(p.waitForFinished(120000));
-    HostRun r;
-    r.code = p.exitCode();
-    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return test::RunHost(args, cwd, path,
+                         // The printer port's working folder (Dup.txt) when no --saida gives one.
+                         {{QStringLiteral("KOVRA_PASTA_TRABALHO"), cwd}});
 }
 
-QList<QJsonObject> objetos(const HostRun& r, const QString& tipo)
-{
-    QList<QJsonObject> out;
-    for (const QString& l : r.lines) {
-        const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
-        if (o.value("tipo").toString() == tipo)
-            out << o;
-    }
-    return out;
-}
+QList<QJsonObject> objetos(const HostRun& r, const QString& tipo) { return test::Objetos(r, tipo); }
 
 // (key, situacao_duplicata) of each title the run listed, in its order.
 QList<std::pair<qint64, QString>> titulos(const HostRun& r)

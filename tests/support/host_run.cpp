@@ -1,0 +1,42 @@
+#include "support/host_run.h"
+
+#include <QJsonDocument>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <gtest/gtest.h>
+
+namespace kovra::test {
+
+HostRun RunHost(const QStringList& args, const QString& cwd, const QString& path, const QMap<QString, QString>& extra)
+{
+    QProcess p;
+    p.setWorkingDirectory(cwd);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("KOVRA_DB");
+    env.remove("KOVRA_IMPRESSORA");
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        env.insert(it.key(), it.value());
+    if (!path.isEmpty())
+        env.insert("PATH", path + ':' + env.value("PATH"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KOVRA_HOST_FILE), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    HostRun r;
+    r.code = p.exitCode();
+    r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+QList<QJsonObject> Objetos(const HostRun& r, const QString& tipo)
+{
+    QList<QJsonObject> out;
+    for (const QString& l : r.lines) {
+        const QJsonObject o = QJsonDocument::fromJson(l.toUtf8()).object();
+        if (o.value("tipo").toString() == tipo)
+            out << o;
+    }
+    return out;
+}
+
+}  // namespace kovra::test
