@@ -459,20 +459,8 @@ TEST(HostBoletos, RefusedCommands)
         {{"boletos", "--layout", "brasil", "--dados", "nada.json"}, 1, "O arquivo de dados nada.json não foi encontrado."},
         {{"boletos", "--layout", "brasil", "--saida", "a/b"}, 1, "a pasta"},
     };
-    for (const auto& c : casos) {
-        for (bool comJson : {false, true}) {
-            SCOPED_TRACE(c.args.join(' ').toStdString() + (comJson ? " --json" : ""));
-            QTemporaryDir dir;
-            const HostRun r = host(c.args + QStringList{"--db", db} + (comJson ? QStringList{"--json"} : QStringList{}),
-                                   dir.path());
-            EXPECT_EQ(r.code, c.code);
-            EXPECT_TRUE(r.lines.isEmpty()) << r.text().toStdString();
-            const QString mensagem =
-                comJson ? QJsonDocument::fromJson(r.err.toUtf8()).object().value("mensagem").toString() : r.err;
-            EXPECT_TRUE(mensagem.contains(QString::fromUtf8(c.trecho))) << r.err.toStdString();
-            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        }
-    }
+    for (const auto& c : casos)
+        test::ConfereRecusa(c.args, db, c.code, c.trecho);
     EXPECT_EQ(noBanco(db, 1), (QList<QVariant>{qint64(0), "G"}));
 
     // Titles named on a database that is not there: nothing is created.

@@ -432,20 +432,8 @@ TEST_F(HostDuplicatas, RefusedCommands)
          "O romaneio 9 não existe em "},
         {{"duplicatas", "--layout", "grelmorant", "--saida", "a/b"}, 1, "a pasta"},
     };
-    for (const auto& c : casos) {
-        for (bool comJson : {false, true}) {
-            SCOPED_TRACE(c.args.join(' ').toStdString() + (comJson ? " --json" : ""));
-            QTemporaryDir vazio;
-            const HostRun r = host(c.args + QStringList{"--db", db} + (comJson ? QStringList{"--json"} : QStringList{}),
-                                   vazio.path());
-            EXPECT_EQ(r.code, c.code);
-            EXPECT_TRUE(r.lines.isEmpty()) << r.text().toStdString();
-            const QString mensagem =
-                comJson ? QJsonDocument::fromJson(r.err.toUtf8()).object().value("mensagem").toString() : r.err;
-            EXPECT_TRUE(mensagem.contains(QString::fromUtf8(c.trecho))) << r.err.toStdString();
-            EXPECT_EQ(QDir(vazio.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-        }
-    }
+    for (const auto& c : casos)
+        test::ConfereRecusa(c.args, db, c.code, c.trecho, {{QStringLiteral("KOVRA_PASTA_TRABALHO"), QStringLiteral("<pasta>")}});
 
     // With every duplicata printed, there is nothing pending.
     ASSERT_EQ(host({"duplicatas", "--layout", "grelmorant", "--db", db}, dir.path()).code, 0);

@@ -467,6 +467,19 @@ void executaBoletos(HostSession& s, const hostdb::LeiauteBoleto& leiaute, db::Qu
                                                      "ficaram numerados e emitidos."));
 }
 
+// Where a printing command's output goes: --saida or --impressora, never both, a
+// queue name lp can take, and a folder that can be made. Checked before the
+// database is touched, so a refused command leaves no folder behind.
+void confereDestinoImpresso(const Options& o)
+{
+    if (o.porImpressora && !o.saida.isEmpty())
+        uso(QStringLiteral("Informe só um de --saida e --impressora."));
+    if (o.porImpressora && !impressora::FilaValida(o.impressora))
+        uso(QStringLiteral("Nome de fila inválido em --impressora: %1.").arg(o.impressora));
+    if (!o.saida.isEmpty())
+        CheckOutputFolder(o.saida);
+}
+
 // The boletos of the titles chosen (--titulos), of a dataset given whole
 // (--dados) or of every title waiting for one, on the form of --layout.
 int cmdBoletos(HostSession& s)
@@ -488,14 +501,7 @@ int cmdBoletos(HostSession& s)
         if (!ok || *primeiro <= 0)
             uso(QStringLiteral("Número inválido em --primeiro: %1 (use um número inteiro positivo).").arg(o.primeiro));
     }
-    if (o.porImpressora && !o.saida.isEmpty())
-        uso(QStringLiteral("Informe só um de --saida e --impressora."));
-    if (o.porImpressora && !impressora::FilaValida(o.impressora))
-        uso(QStringLiteral("Nome de fila inválido em --impressora: %1.").arg(o.impressora));
-    // What can be checked without the database comes first: a refused command
-    // leaves no folder behind.
-    if (!o.saida.isEmpty())
-        CheckOutputFolder(o.saida);
+    confereDestinoImpresso(o);
     QJsonArray linhas;
     if (!o.dados.isEmpty()) {
         exigeArquivo(o.dados, QStringLiteral("O arquivo de dados"));
@@ -668,14 +674,7 @@ int cmdDuplicatas(HostSession& s)
         uso(QStringLiteral("Informe um só romaneio em --romaneio."));
     if (o.comCondicoes && leiaute->porNota)
         uso(QStringLiteral("--condicoes vale só para o formulário dorvalena."));
-    if (o.porImpressora && !o.saida.isEmpty())
-        uso(QStringLiteral("Informe só um de --saida e --impressora."));
-    if (o.porImpressora && !impressora::FilaValida(o.impressora))
-        uso(QStringLiteral("Nome de fila inválido em --impressora: %1.").arg(o.impressora));
-    // What can be checked without the database comes first: a refused command
-    // leaves no folder behind.
-    if (!o.saida.isEmpty())
-        CheckOutputFolder(o.saida);
+    confereDestinoImpresso(o);
     if (selecao.origem != Origem::Pendentes && !s.DatabaseExists())
         throw Error(QStringLiteral("Não há banco de dados em %1: a seleção não existe.")
                         .arg(QDir(s.DbDir()).absolutePath()));

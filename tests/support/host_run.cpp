@@ -1,6 +1,8 @@
 #include "support/host_run.h"
 
+#include <QDir>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
@@ -26,6 +28,27 @@ HostRun RunHost(const QStringList& args, const QString& cwd, const QString& path
     r.lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+void ConfereRecusa(const QStringList& args, const QString& db, int code, const char* trecho,
+                   const QMap<QString, QString>& extra)
+{
+    for (bool comJson : {false, true}) {
+        SCOPED_TRACE(args.join(' ').toStdString() + (comJson ? " --json" : ""));
+        QTemporaryDir vazio;
+        QMap<QString, QString> ambiente = extra;
+        for (auto it = ambiente.begin(); it != ambiente.end(); ++it)
+            if (it.value() == QLatin1String("<pasta>"))
+                it.value() = vazio.path();
+        const HostRun r = RunHost(args + QStringList{"--db", db} + (comJson ? QStringList{"--json"} : QStringList{}),
+                                  vazio.path(), {}, ambiente);
+        EXPECT_EQ(r.code, code);
+        EXPECT_TRUE(r.lines.isEmpty()) << r.text().toStdString();
+        const QString mensagem =
+            comJson ? QJsonDocument::fromJson(r.err.toUtf8()).object().value("mensagem").toString() : r.err;
+        EXPECT_TRUE(mensagem.contains(QString::fromUtf8(trecho))) << r.err.toStdString();
+        EXPECT_EQ(QDir(vazio.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    }
 }
 
 QList<QJsonObject> Objetos(const HostRun& r, const QString& tipo)

@@ -22,6 +22,12 @@ struct HostRun {
 HostRun RunHost(const QStringList& args, const QString& cwd, const QString& path = {},
                 const QMap<QString, QString>& extra = {});
 
+// A command the host refuses before doing anything: with and without --json, in
+// a fresh folder, it exits with `code`, prints no result line, says `trecho` in
+// its error and leaves the folder empty.
+void ConfereRecusa(const QStringList& args, const QString& db, int code, const char* trecho,
+                   const QMap<QString, QString>& extra = {});
+
 // The JSON objects (--json) of one "tipo", in order.
 QList<QJsonObject> Objetos(const HostRun& r, const QString& tipo);
 
