@@ -144,6 +144,10 @@ const Case kCases[] = {
     {"CREATE UNIQUE INDEX IX_LOG ON KOVRA_FIN.LOG (A, B)",
      {"CREATE UNIQUE INDEX KOVRA_FIN.IX_LOG ON LOG (A, B)"},
      {"CREATE UNIQUE INDEX IX_LOG ON KOVRA_FIN.LOG (A, B)"}},
+    // a table whose rows (here: the table too) belong to the session
+    {"CREATE GLOBAL TEMPORARY TABLE WORK_X (ID NUMBER(10) NOT NULL) ON COMMIT PRESERVE ROWS",
+     {"CREATE  TEMPORARY TABLE WORK_X (ID NUMERIC(10) NOT NULL) "},
+     {"CREATE  TEMPORARY TABLE WORK_X (ID NUMERIC(10) NOT NULL) ON COMMIT PRESERVE ROWS"}},
     // a script of several statements runs one by one
     {"CREATE TABLE A (X NUMBER);\nCREATE TABLE B (Y DATE);\n",
      {"CREATE TABLE A (X NUMERIC)", "CREATE TABLE B (Y DATE)"},

@@ -123,7 +123,7 @@ QString quoted(const QString& text)
 QStringList SchemaNames()
 {
     return {QStringLiteral("KOVRA"),     QStringLiteral("KOVRA_FIN"), QStringLiteral("KOVRA_MAT"),
-            QStringLiteral("KOVRA_VEN"), QStringLiteral("KOVRA_FIS"), QStringLiteral("KOVRA_COOP")};
+            QStringLiteral("KOVRA_VEN"), QStringLiteral("KOVRA_FIS"), QStringLiteral("KOVRA_COOP"), QStringLiteral("KOVRA_GER")};
 }
 
 QSqlDatabase OpenEmbedded(const QString& dir, const QString& connectionName)

@@ -16,7 +16,7 @@
 namespace kovra::hostdb {
 
 // Schemas of the ERP database, in the order they are attached / created.
-QStringList SchemaNames();  // KOVRA, KOVRA_FIN, KOVRA_MAT, KOVRA_VEN, KOVRA_FIS, KOVRA_COOP
+QStringList SchemaNames();  // KOVRA, KOVRA_FIN, KOVRA_MAT, KOVRA_VEN, KOVRA_FIS, KOVRA_COOP, KOVRA_GER
 
 // Opens the embedded database in folder `dir` (created when missing): main.db plus
 // one file per schema (kovra.db, kovra_fin.db, ...) ATTACHed under the schema's

@@ -18,6 +18,7 @@ std::vector<Block> Blocks()
     blocos.push_back(IndicesBlock());
     blocos.push_back(ReceberBlock());
     blocos.push_back(DuplicataBlock());
+    blocos.push_back(ChequesBlock());
     return blocos;
 }
 

@@ -433,6 +433,94 @@ void fnValorIndice(sqlite3_context* ctx, int, sqlite3_value** argv)
         resultError(ctx, st.error());
 }
 
+// --- KOVRA_FIN.DESCRICAO_TITULO, KOVRA_FIN.F_TITULOS_PAGOS_CHEQUE -------------------
+// The same results as the PostgreSQL functions of the cheque block.
+
+// The first column of the first row of `sql` with ?1 bound to `arg`; Null when
+// there is no row. False (and the error set) on failure.
+bool primeiroValor(sqlite3_context* ctx, const char* sql, sqlite3_value* arg, QString* valor, bool* achou)
+{
+    Statement st(sqlite3_context_db_handle(ctx), sql);
+    if (!st.ok()) {
+        resultError(ctx, st.error());
+        return false;
+    }
+    st.bind(1, arg);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        resultError(ctx, st.error());
+        return false;
+    }
+    *achou = rc == SQLITE_ROW && sqlite3_column_type(st.get(), 0) != SQLITE_NULL;
+    if (*achou)
+        *valor = columnText(st.get(), 0);
+    return true;
+}
+
+// Who a payable title is owed to: the supplier, else the customer, else its number.
+void fnDescricaoTitulo(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    QString valor;
+    bool achou = false;
+    if (!primeiroValor(ctx,
+                       "SELECT COALESCE(f.razao_social, c.razao_social, t.numero_titulo) "
+                       "FROM kovra_fin.titulo_pagar t "
+                       "LEFT JOIN kovra_mat.fornecedor f ON f.codigo_fornecedor = t.codigo_fornecedor "
+                       "LEFT JOIN kovra_fin.cliente c ON c.codigo_cliente = t.codigo_cliente "
+                       "WHERE t.sequencial_titulo_pagar = ?1",
+                       argv[0], &valor, &achou))
+        return;
+    if (achou)
+        resultText(ctx, valor);
+    else
+        sqlite3_result_null(ctx);
+}
+
+// What a cheque paid: "NF 88120, DUP 88121"; else its commitment; else its
+// complement; else ''.
+void fnTitulosPagosCheque(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    Statement st(sqlite3_context_db_handle(ctx),
+                 "SELECT trim(COALESCE(t.codigo_especie || ' ', '') || t.numero_titulo) "
+                 "FROM kovra_fin.pagamento_titulo p "
+                 "JOIN kovra_fin.titulo_pagar t ON t.sequencial_titulo_pagar = p.sequencial_titulo_pagar "
+                 "WHERE p.sequencial_movimento_bancario = ?1 "
+                 "ORDER BY t.numero_titulo, t.sequencial_titulo_pagar");
+    if (!st.ok()) {
+        resultError(ctx, st.error());
+        return;
+    }
+    st.bind(1, argv[0]);
+    QStringList titulos;
+    int rc;
+    while ((rc = st.step()) == SQLITE_ROW)
+        if (sqlite3_column_type(st.get(), 0) != SQLITE_NULL)
+            titulos << columnText(st.get(), 0);
+    if (rc != SQLITE_DONE) {
+        resultError(ctx, st.error());
+        return;
+    }
+    if (!titulos.isEmpty()) {
+        resultText(ctx, titulos.join(QStringLiteral(", ")));
+        return;
+    }
+    QString valor;
+    bool achou = false;
+    if (!primeiroValor(ctx,
+                       "SELECT 'Empenho ' || e.numero_empenho || ' - ' || e.descricao "
+                       "FROM kovra_fin.movimento_bancario m "
+                       "JOIN kovra_ger.empenho e ON e.sequencial_empenho = m.sequencial_empenho "
+                       "WHERE m.sequencial_movimento_bancario = ?1",
+                       argv[0], &valor, &achou))
+        return;
+    if (!achou && !primeiroValor(ctx,
+                                 "SELECT complemento FROM kovra_fin.movimento_bancario "
+                                 "WHERE sequencial_movimento_bancario = ?1",
+                                 argv[0], &valor, &achou))
+        return;
+    resultText(ctx, achou ? valor : QString());
+}
+
 // Oracle date format elements: YYYY, RRRR, YY, MM, DD, HH24, HH, MI, SS; anything
 // else is copied.
 QString formataData(const QDateTime& d, const QString& formato)
@@ -515,6 +603,8 @@ const FunctionDef kFunctions[] = {
     {"kovra_fis_pkg_inconsistencia_contabil_grava_inconsistencia", 0, false, fnGravaInconsistencia},
     {"kovra_fis_pkg_inconsistencia_contabil_zera_inconsistencia", 0, false, fnZeraInconsistencia},
     {"kovra_fin_valor_indice", 2, false, fnValorIndice},
+    {"kovra_fin_descricao_titulo", 1, false, fnDescricaoTitulo},
+    {"kovra_fin_f_titulos_pagos_cheque", 1, false, fnTitulosPagosCheque},
 };
 
 void fnMarker(sqlite3_context* ctx, int, sqlite3_value**)

@@ -247,6 +247,7 @@ public:
         if (t[first].isWord("CREATE") && second >= 0 && t[second].isWord("SEQUENCE"))
             return createSequence(t, second);
         if (sqlite_ && t[first].isWord("CREATE")) moveIndexSchema(t, second);
+        if (t[first].isWord("CREATE") && second >= 0 && t[second].isWord("GLOBAL")) temporaryTable(t, second);
         bool ddl = false;
         if (t[first].isWord("CREATE") || t[first].isWord("ALTER")) {
             for (int j = second; j >= 0; j = nextSig(t, j)) {
@@ -291,6 +292,25 @@ public:
     }
 
 private:
+    // CREATE GLOBAL TEMPORARY TABLE t (...) ON COMMIT PRESERVE ROWS: a table whose
+    // rows belong to the session. Both engines take CREATE TEMPORARY TABLE (the
+    // table itself is the session's there, not only its rows); PostgreSQL keeps
+    // the ON COMMIT clause, SQLite has none (its rows are always preserved).
+    void temporaryTable(Tokens& t, int global) const
+    {
+        const int temporary = nextSig(t, global);
+        if (temporary < 0 || !t[temporary].isWord("TEMPORARY")) return;
+        t[global].text.clear();
+        if (!sqlite_) return;
+        for (int i = temporary; i >= 0; i = nextSig(t, i)) {
+            const int a = nextSig(t, i), b = a < 0 ? -1 : nextSig(t, a), c = b < 0 ? -1 : nextSig(t, b);
+            if (t[i].isWord("ON") && a >= 0 && t[a].isWord("COMMIT") && c >= 0 && t[c].isWord("ROWS")) {
+                for (int k = i; k <= c; ++k) t[k].text.clear();
+                break;
+            }
+        }
+    }
+
     // UPDATE s.t tr SET tr.c = ... : neither engine takes a qualified column to
     // set, and SQLite wants "AS" before the alias.
     void updateAlias(Tokens& t, int update) const
