@@ -1,6 +1,12 @@
 #include "commands.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDateEdit>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +20,7 @@
 #include <optional>
 
 #include "db/boletos_host.h"
+#include "db/cheques_host.h"
 #include "db/duplicatas_host.h"
 #include "db/hostdb.h"
 #include "db/remessa_host.h"
@@ -816,6 +823,254 @@ int cmdDemo(HostSession& s)
     return 0;
 }
 
+// --- cheques ----------------------------------------------------------------------------
+
+// What the command line answers on the treasury's behalf on the cheque screen:
+// print the cheques, and the backs, copies and list when asked for; each print
+// dialog sends its report to the output folder (or the queue); the receipt
+// screen prints at once. Each answer is shown as the console shows an answered
+// question.
+class RespostasCheques : public InteracaoRepassada {
+public:
+    RespostasCheques(ui::ConsoleInteraction& console, const Options& o, QString pasta)
+        : InteracaoRepassada(console), o_(o), pasta_(std::move(pasta))
+    {
+    }
+
+    ui::Button Confirm(const QString& text, const QList<ui::Button>& buttons, ui::Icon icon,
+                       ui::Button defaultButton) override
+    {
+        std::optional<bool> sim;
+        if (text == QStringLiteral("Deseja imprimir o(s) cheque(s) ?"))
+            sim = true;
+        else if (text == QStringLiteral("Deseja imprimir o(s) verso(s) do(s) cheque(s) ?"))
+            sim = o_.verso;
+        else if (text == QStringLiteral("Deseja imprimir a(s) cópia(s) de cheque(s) ?"))
+            sim = !o_.copia.isEmpty();
+        else if (text == QStringLiteral("Deseja imprimir a relação de cheques emitidos ?"))
+            sim = o_.relacao;
+        if (!sim)
+            return InteracaoRepassada::Confirm(text, buttons, icon, defaultButton);
+        ui::ConsoleInteraction resposta(o_.json, {*sim ? QStringLiteral("sim") : QStringLiteral("nao")});
+        return resposta.Confirm(text, buttons, icon, defaultButton);
+    }
+    std::optional<QString> InputBox(const QString& caption, const QString& prompt, const QString& defaultText) override
+    {
+        if (caption != QStringLiteral("Informe o número da cópia cheque...") || o_.copia.isEmpty())
+            return InteracaoRepassada::InputBox(caption, prompt, defaultText);
+        ui::ConsoleInteraction resposta(o_.json, {o_.copia});
+        return resposta.InputBox(caption, prompt, defaultText);
+    }
+    bool ConfiguraImpressao(ui::OpcoesImpressao& opcoes) override
+    {
+        if (o_.porImpressora) {
+            opcoes.destino = ui::OpcoesImpressao::Destino::Impressora;
+            opcoes.fila = o_.impressora;
+        } else {
+            opcoes.destino = ui::OpcoesImpressao::Destino::Arquivo;
+            const QString base = opcoes.titulo.startsWith(QStringLiteral("Verso")) ? QStringLiteral("versos-cheques")
+                                                                                   : QStringLiteral("cheques");
+            opcoes.arquivo = QDir(pasta_).filePath(base);
+        }
+        ui::ConsoleInteraction ok(o_.json, {QStringLiteral("ok")});
+        return ok.ConfiguraImpressao(opcoes);
+    }
+    int ShowModal(QWidget* form) override
+    {
+        // The receipts: printed at once.
+        if (form && form->windowTitle() == QStringLiteral("Impressão de Recibos")) {
+            if (auto* b = form->findChild<QAbstractButton*>(QStringLiteral("B_Imprime")))
+                b->click();
+            return 1;
+        }
+        // Adding printed cheques back to the list (for their receipts): the ones
+        // this run printed, found by their numbers in the period of their dates.
+        if (form && form->windowTitle() == QStringLiteral("Adicionar Cheques") && adicionar_) {
+            adicionar_(form);
+            return 1;
+        }
+        return InteracaoRepassada::ShowModal(form);
+    }
+
+    std::function<void(QWidget*)> adicionar_;
+
+private:
+    const Options& o_;
+    QString pasta_;
+};
+
+template <class T>
+T* controle(QWidget* tela, const char* nome)
+{
+    T* c = tela->findChild<T*>(QString::fromLatin1(nome));
+    if (!c)
+        throw Error(QStringLiteral("A tela de cheques da biblioteca não tem o controle %1.").arg(QLatin1String(nome)));
+    return c;
+}
+
+// A text typed into a field and the field left, as the user does.
+void digita(QWidget* tela, const char* nome, const QString& texto)
+{
+    QWidget* campo = controle<QWidget>(tela, nome);
+    if (auto* spin = qobject_cast<QSpinBox*>(campo)) {
+        spin->setValue(texto.toInt());
+        emit spin->editingFinished();
+    } else if (auto* linha = qobject_cast<QLineEdit*>(campo)) {
+        linha->setText(texto);
+        emit linha->editingFinished();
+    }
+}
+
+int numeroDaOpcao(const QString& texto, const QString& opcao, qint64 maximo)
+{
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    if (!ok || n <= 0 || n > maximo)
+        uso(QStringLiteral("Número inválido em %1: %2 (de 1 a %3).").arg(opcao, texto).arg(maximo));
+    return int(n);
+}
+
+// The cheques of an account, printed as the treasury does on the library's cheque
+// screen: the account chosen, the range of numbers, the cheques printed (their
+// movements numbered), and the backs, copies, list and receipts asked for.
+int cmdCheques(HostSession& s)
+{
+    const Options& o = s.Opts();
+    if (o.banco.isEmpty() || o.agencia.isEmpty() || o.conta.isEmpty())
+        uso(QStringLiteral("Informe a conta com --banco, --agencia e --conta (como 237, 2286 e 45678 no demo)."));
+    const int banco = numeroDaOpcao(o.banco, QStringLiteral("--banco"), 999);
+    const int conta = numeroDaOpcao(o.conta, QStringLiteral("--conta"), 999999999);
+    const int inicial = o.inicial.isEmpty() ? 0 : numeroDaOpcao(o.inicial, QStringLiteral("--inicial"), 999999999);
+    const int final = o.final_.isEmpty() ? 999999 : numeroDaOpcao(o.final_, QStringLiteral("--final"), 999999999);
+    if (inicial > 0 && final < inicial)
+        uso(QStringLiteral("--final (%1) é menor que --inicial (%2).").arg(final).arg(inicial));
+    if (!o.copia.isEmpty())
+        numeroDaOpcao(o.copia, QStringLiteral("--copia"), 999999999);
+    confereDestinoImpresso(o);
+    s.OpenDatabase(true);
+    s.LoadLibrary();
+    const qint64 seqConta = hostdb::ContaDoCheque(s.Db(), banco, o.agencia.trimmed(), QString::number(conta));
+    if (seqConta == 0)
+        throw Error(QStringLiteral("A conta %1 da agência %2 do banco %3 não existe em %4.")
+                        .arg(conta)
+                        .arg(o.agencia)
+                        .arg(banco)
+                        .arg(QDir(s.DbDir()).absolutePath()));
+    const QString pasta = QDir(o.saida.isEmpty() ? QStringLiteral(".") : o.saida).absolutePath();
+    if (!o.saida.isEmpty())
+        s.CreateOutputFolder(o.saida);
+
+    QHash<QString, QDateTime> arquivosAntes;
+    for (const QFileInfo& f : QDir(pasta).entryInfoList(QDir::Files))
+        arquivosAntes.insert(f.fileName(), f.lastModified());
+
+    // The printer port and the reports as the run wants them.
+    QStringList arquivos;
+    if (o.porImpressora) {
+        impressora::DefineFilaPadrao(o.impressora);
+    } else {
+        impressora::DefinePastaTrabalho(pasta);
+        impressora::DefineDestinoTrabalhos([pasta, &arquivos](const QByteArray& dados, const QString&, const QString&) {
+            const QString caminho = QDir(pasta).filePath(QStringLiteral("copias-cheque.prn"));
+            QFile f(caminho);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size())
+                throw Error(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(caminho)),
+                            f.errorString());
+            arquivos << caminho;
+            return caminho;
+        });
+    }
+    struct Restaura {
+        ~Restaura()
+        {
+            impressora::DefineDestinoTrabalhos({});
+            impressora::DefinePastaTrabalho({});
+            impressora::DefineFilaPadrao({});
+        }
+    } restauraPorta;
+    report::PdfFolderSink relatorios(pasta);
+    relatorios.OnFileWritten = [&arquivos](const QString& caminho) { arquivos << caminho; };
+    report::ScopedSink sink(&relatorios);
+    RespostasCheques respostas(s.Console(), o, pasta);
+    ui::ScopedInteraction instalada(&respostas);
+
+    std::unique_ptr<QWidget> tela(CriaTela(QStringLiteral("cheques")));
+    tela->show();
+    digita(tela.get(), "AdrockSpinEdit1", QString::number(banco));
+    digita(tela.get(), "Edit1", o.agencia.trimmed());
+    digita(tela.get(), "AdrockSpinEdit2", QString::number(conta));
+    if (inicial > 0)
+        controle<QSpinBox>(tela.get(), "AdrockSpinEdit3")->setValue(inicial);
+    controle<QSpinBox>(tela.get(), "AdrockSpinEdit4")->setValue(final);
+    controle<QAbstractButton>(tela.get(), "b_executa")->click();
+    auto* imprimir = controle<QAbstractButton>(tela.get(), "B_Print");
+    if (!imprimir->isEnabled()) {
+        s.Console().Print(kResultado, QStringLiteral("Não há cheques a imprimir na conta %1.").arg(conta));
+        return 0;
+    }
+    const auto antes = hostdb::ChequesDaConta(s.Db(), seqConta);
+    imprimir->click();
+    const auto depois = hostdb::ChequesDaConta(s.Db(), seqConta);
+
+    QStringList impressos;  // the numbers this run gave
+    QDate de, ate;
+    for (size_t i = 0; i < depois.size(); ++i) {
+        const hostdb::ChequeDaConta& c = depois[i];
+        const bool numerado = i < antes.size() && antes[i].documento != c.documento;
+        s.Console().PrintFields(QStringLiteral("cheque"), {{QStringLiteral("movimento"), c.movimento},
+                                                          {QStringLiteral("documento"), c.documento},
+                                                          {QStringLiteral("nominal"), c.nominal},
+                                                          {QStringLiteral("valor"), c.valor},
+                                                          {QStringLiteral("data"), c.data},
+                                                          {QStringLiteral("impresso_agora"), numerado}});
+        if (numerado) {
+            impressos << c.documento;
+            const QDate d = QDate::fromString(c.data, QStringLiteral("dd/MM/yyyy"));
+            de = de.isValid() ? std::min(de, d) : d;
+            ate = ate.isValid() ? std::max(ate, d) : d;
+        }
+    }
+    if (o.recibos && !impressos.isEmpty()) {
+        // The printed cheques back in the list, then selected, then the receipts.
+        respostas.adicionar_ = [&](QWidget* dialogo) {
+            controle<QAbstractButton>(dialogo, "RB_Impressos")->click();
+            controle<QDateEdit>(dialogo, "DataInicial")->setDate(de);
+            controle<QDateEdit>(dialogo, "DataFinal")->setDate(ate);
+            controle<QAbstractButton>(dialogo, "b_executa")->click();
+            auto* grade = controle<QTableView>(dialogo, "DBGrid1");
+            for (bool achou = true; achou;) {
+                achou = false;
+                for (int r = 0; r < grade->model()->rowCount(); ++r) {
+                    if (impressos.contains(grade->model()->index(r, 0).data(Qt::EditRole).toString().trimmed())) {
+                        grade->setCurrentIndex(grade->model()->index(r, 0));
+                        controle<QAbstractButton>(dialogo, "B_OK")->click();
+                        achou = true;
+                        break;
+                    }
+                }
+            }
+        };
+        controle<QAbstractButton>(tela.get(), "b_adiciona")->click();
+        auto* grade = controle<QTableView>(tela.get(), "DBGrid1");
+        grade->clearSelection();
+        for (int r = 0; r < grade->model()->rowCount(); ++r)
+            if (impressos.contains(grade->model()->index(r, 0).data(Qt::EditRole).toString().trimmed()))
+                grade->selectionModel()->select(grade->model()->index(r, 0),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        controle<QAbstractButton>(tela.get(), "SpeedButton2")->click();
+    }
+    tela->close();
+    tela.reset();
+    s.Console().PrintFields(kResultado, {{QStringLiteral("impressos"), int(impressos.size())},
+                                         {QStringLiteral("numeros"), impressos.join(QLatin1Char(','))}});
+    // Every file the run wrote in the folder (the printed cheques and backs are
+    // written under the next free name; the copies' file is rewritten).
+    for (const QFileInfo& f : QDir(pasta).entryInfoList(QDir::Files, QDir::Name))
+        if (!arquivosAntes.contains(f.fileName()) || arquivosAntes.value(f.fileName()) != f.lastModified())
+            s.Console().PrintFields(kResultado, {{QStringLiteral("arquivo"), f.absoluteFilePath()}});
+    return 0;
+}
+
 // One of the library's screens, as the ERP opens it from its menu: a window on a
 // display; offscreen its texts on the console, or with --captura a picture of it.
 int cmdTela(HostSession& s)
@@ -865,6 +1120,7 @@ int RunCommand(const Options& options)
         {QStringLiteral("leiautes"), cmdLeiautes},
         {QStringLiteral("boletos"), cmdBoletos},
         {QStringLiteral("duplicatas"), cmdDuplicatas},
+        {QStringLiteral("cheques"), cmdCheques},
         {QStringLiteral("tela"), cmdTela},
     };
     // One way out for every error: stderr, JSON with --json; 2 for a command line

@@ -35,7 +35,9 @@ QString Usage()
                "                      [--primeiro N] [--saida DIR | --impressora FILA] [--db DIR]\n"
                "  kovra-host duplicatas --layout grelmorant|dorvalena [--titulos 1,2 | --notas 1,2 | --romaneio N]\n"
                "                      [--condicoes TEXTO] [--saida DIR | --impressora FILA] [--db DIR]\n"
-               "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos)\n"
+               "  kovra-host cheques  --banco N --agencia A --conta N [--inicial N] [--final N] [--verso]\n"
+               "                      [--copia N] [--relacao] [--recibos] [--saida DIR | --impressora FILA] [--db DIR]\n"
+               "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos, cheques)\n"
                "opções:\n"
                "  --db DIR            pasta do banco de dados (padrão: %1)\n"
                "  --saida DIR         pasta dos arquivos gerados e dos relatórios (padrão do demo: ./saida;\n"
@@ -56,6 +58,10 @@ QString Usage()
                "  --romaneio N        duplicatas: as duplicatas das notas do romaneio N (padrão de duplicatas:\n"
                "                      os títulos da empresa com a duplicata na situação G)\n"
                "  --condicoes TEXTO   duplicatas dorvalena: a resposta às condições especiais (\"\": nenhuma)\n"
+               "  --inicial, --final  cheques: a numeração (padrão: do próximo número da conta até 999999);\n"
+               "                      imprime os primeiros cheques da lista, quantos a numeração comportar\n"
+               "  --verso, --relacao, --recibos  cheques: imprime também os versos, a relação de cheques\n"
+               "                      emitidos, os recibos; --copia N: as cópias (Cheque.txt), a partir da N\n"
                "opções comuns: --json, --hoje AAAA-MM-DD, --agora HH:MM:SS,\n"
                "               --responder sim|nao|cancelar|TEXTO (repetível, na ordem das perguntas),\n"
                "               --progresso (o andamento no stderr mesmo fora de um terminal ou com --json;\n"
@@ -132,6 +138,14 @@ Options ParseOptions(const QStringList& arguments)
         }
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) o.help = true;
         else if (a == QLatin1String("--captura")) o.captura = value(i);
+        else if (a == QLatin1String("--agencia")) o.agencia = value(i);
+        else if (a == QLatin1String("--conta")) o.conta = value(i);
+        else if (a == QLatin1String("--inicial")) o.inicial = value(i);
+        else if (a == QLatin1String("--final")) o.final_ = value(i);
+        else if (a == QLatin1String("--verso")) o.verso = true;
+        else if (a == QLatin1String("--copia")) o.copia = value(i);
+        else if (a == QLatin1String("--relacao")) o.relacao = true;
+        else if (a == QLatin1String("--recibos")) o.recibos = true;
         else if (!a.startsWith(QLatin1Char('-')) && o.command.isEmpty()) o.command = a;
         else if (!a.startsWith(QLatin1Char('-')) && o.command == QLatin1String("tela") && o.tela.isEmpty()) o.tela = a;
         else if (!a.startsWith(QLatin1Char('-'))) erro(QStringLiteral("Argumento inesperado: ") + a);

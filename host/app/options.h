@@ -8,7 +8,7 @@
 namespace kovra::host {
 
 struct Options {
-    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos, duplicatas, tela
+    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos, duplicatas, cheques, tela
     QString db;         // --db DIR
     QString saida;      // --saida DIR (or F.RET for simular-retorno)
     bool json = false;  // --json
@@ -36,6 +36,14 @@ struct Options {
     QString romaneio;              // duplicatas --romaneio N (the shipping list)
     QString condicoes;             // duplicatas --condicoes TEXTO (the Dorvalena special conditions)
     bool comCondicoes = false;     // --condicoes was given (empty: no conditions line)
+    QString agencia;               // cheques --agencia A (the agency code)
+    QString conta;                 // cheques --conta N (the account number)
+    QString inicial;               // cheques --inicial N (first cheque number; default: the next one)
+    QString final_;                // cheques --final N (last cheque number)
+    bool verso = false;            // cheques --verso: the backs too
+    QString copia;                 // cheques --copia N: the file copies, numbered from N
+    bool relacao = false;          // cheques --relacao: the list of issued cheques
+    bool recibos = false;          // cheques --recibos: a receipt per cheque printed
     QString tela;                  // tela NOME (the library screen)
     QString captura;               // tela --captura F.png (a picture of the screen, then exit)
     bool help = false;

@@ -68,4 +68,8 @@ KOVRA_EXPORT void ex_impressao_duplicata_grelmorant(kovra::TF_Duplicata** tela);
 // with its print dialog; only confirmed duplicatas are marked.
 KOVRA_EXPORT void ex_impressao_duplicata_dorvalena(kovra::TF_Duplicata** tela);
 
+// The treasury's cheque printing screen "Impressão dos Cheques" (the first
+// argument is ignored): shown modally or not as `modal` says, freed once closed.
+KOVRA_EXPORT void ex_impressao_cheque_tarquel(void* ignorado, bool modal);
+
 }  // extern "C"

@@ -2,6 +2,7 @@
 #include <functional>
 #include <map>
 
+#include "cheques/C_Impressao_Cheque_Tarquel.h"
 #include "forms/exemplo_bancos.h"
 #include "kovrabank/entry.h"
 
@@ -14,6 +15,8 @@ const std::map<QString, std::function<QWidget*()>>& Telas()
     static const std::map<QString, std::function<QWidget*()>> telas{
         // The bank register: the list and detail bases at work.
         {QStringLiteral("bancos"), [] { return new forms::TF_Bancos(); }},
+        // The treasury's cheque printing.
+        {QStringLiteral("cheques"), [] { return new cheques::TF_Impressao_Cheque_Tarquel(); }},
     };
     return telas;
 }
