@@ -627,7 +627,10 @@ void TF_Impressao_Cheque_Tarquel::b_modificaClick()
 {
     if (!Q_Cheques.Active() || Q_Cheques.IsEmpty())
         return;
-    F_Modifica->AlteraRegistro(&Q_Cheques);
+    // The payee is a key of the list's order: read the list again, so that the
+    // first rows the grid shows are the ones a run prints.
+    if (F_Modifica->AlteraRegistro(&Q_Cheques))
+        aplicaFiltro();
 }
 
 void TF_Impressao_Cheque_Tarquel::b_excluiClick()
