@@ -301,6 +301,13 @@ TEST_P(QueryTest, ModelShowsTheVisibleRows)
     EXPECT_EQ(m->data(m->index(1, 1), Qt::DisplayRole).toString(), "06/05/2024 07:08:09");
     EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString(), "1234,5");
     EXPECT_DOUBLE_EQ(m->data(m->index(0, 2), Qt::EditRole).toDouble(), 1234.5);
+    // A display format shapes the shown text only, and outlives a reopening.
+    q.SetDisplayFormat("valor", "###,###,##0.00");
+    q.Close();
+    q.Open();
+    EXPECT_EQ(m->data(m->index(0, 2), Qt::DisplayRole).toString(), "1.234,50");
+    EXPECT_EQ(q.FieldByName("VALOR").DisplayText(), "1.234,50");
+    EXPECT_DOUBLE_EQ(m->data(m->index(0, 2), Qt::EditRole).toDouble(), 1234.5);
     q.Delete();  // no DeleteSQL: the buffer only
     EXPECT_EQ(m->rowCount(), 2);
     EXPECT_EQ(Count(), 3);

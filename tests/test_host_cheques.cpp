@@ -94,7 +94,7 @@ TEST_F(HostChequesTest, ImprimeNumeraECopiaOsChequesDaConta)
     ConfereGolden(saida + "/versos-cheques.txt", "versos-cheques.txt");
     ConfereGolden(saida + "/Cheque.txt", "Cheque.txt");
     // The copies' job is the file itself.
-    EXPECT_EQ(test::LeBytes(saida + "/copias-cheque.prn"), test::LeBytes(saida + "/Cheque.txt"));
+    EXPECT_EQ(test::LeBytes(saida + "/copias-cheque-237.prn"), test::LeBytes(saida + "/Cheque.txt"));
     const QStringList arquivos = Arquivos(r);
     for (const char* esperado : {"cheques.prn", "cheques.pdf", "versos-cheques.prn", "Cheque.txt"})
         EXPECT_TRUE(arquivos.contains(QString::fromLatin1(esperado))) << esperado << "\n" << r.text().toStdString();

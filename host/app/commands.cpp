@@ -728,6 +728,10 @@ int cmdDuplicatas(HostSession& s)
 
 // The demo's batches are its own: each run replaces them (sent or not) and its
 // return files.
+struct ExecucaoCheques;
+void executaCheques(HostSession& s, const ExecucaoCheques& e);
+void executaChequesDeDemonstracao(HostSession& s, const QString& saida);
+
 int cmdDemo(HostSession& s)
 {
     const QString saida = s.Opts().saida.isEmpty() ? QStringLiteral("saida") : s.Opts().saida;
@@ -820,10 +824,28 @@ int cmdDemo(HostSession& s)
         executaDuplicatas(s, l, {}, destino, l.porNota ? std::nullopt : std::optional<QString>(QStringLiteral("5,00%")),
                           true);
     }
+    executaChequesDeDemonstracao(s, pasta.absolutePath());
     return 0;
 }
 
 // --- cheques ----------------------------------------------------------------------------
+
+// A cheque run: the account, the range, what else to print and where.
+struct ExecucaoCheques {
+    int banco = 0;
+    QString agencia;
+    int conta = 0;
+    int inicial = 0;  // 0: the next number of the account
+    int final = 999999;
+    bool verso = false;
+    QString copia;  // the first copy number; empty: no copies
+    bool relacao = false;
+    bool recibos = false;
+    QString pasta;  // the output folder
+    bool porImpressora = false;
+    QString impressora;
+    bool json = false;
+};
 
 // What the command line answers on the treasury's behalf on the cheque screen:
 // print the cheques, and the backs, copies and list when asked for; each print
@@ -832,8 +854,8 @@ int cmdDemo(HostSession& s)
 // question.
 class RespostasCheques : public InteracaoRepassada {
 public:
-    RespostasCheques(ui::ConsoleInteraction& console, const Options& o, QString pasta)
-        : InteracaoRepassada(console), o_(o), pasta_(std::move(pasta))
+    RespostasCheques(ui::ConsoleInteraction& console, const ExecucaoCheques& o)
+        : InteracaoRepassada(console), o_(o), pasta_(o.pasta)
     {
     }
 
@@ -895,7 +917,7 @@ public:
     std::function<void(QWidget*)> adicionar_;
 
 private:
-    const Options& o_;
+    const ExecucaoCheques& o_;
     QString pasta_;
 };
 
@@ -933,45 +955,29 @@ int numeroDaOpcao(const QString& texto, const QString& opcao, qint64 maximo)
 // The cheques of an account, printed as the treasury does on the library's cheque
 // screen: the account chosen, the range of numbers, the cheques printed (their
 // movements numbered), and the backs, copies, list and receipts asked for.
-int cmdCheques(HostSession& s)
+void executaCheques(HostSession& s, const ExecucaoCheques& e)
 {
-    const Options& o = s.Opts();
-    if (o.banco.isEmpty() || o.agencia.isEmpty() || o.conta.isEmpty())
-        uso(QStringLiteral("Informe a conta com --banco, --agencia e --conta (como 237, 2286 e 45678 no demo)."));
-    const int banco = numeroDaOpcao(o.banco, QStringLiteral("--banco"), 999);
-    const int conta = numeroDaOpcao(o.conta, QStringLiteral("--conta"), 999999999);
-    const int inicial = o.inicial.isEmpty() ? 0 : numeroDaOpcao(o.inicial, QStringLiteral("--inicial"), 999999999);
-    const int final = o.final_.isEmpty() ? 999999 : numeroDaOpcao(o.final_, QStringLiteral("--final"), 999999999);
-    if (inicial > 0 && final < inicial)
-        uso(QStringLiteral("--final (%1) é menor que --inicial (%2).").arg(final).arg(inicial));
-    if (!o.copia.isEmpty())
-        numeroDaOpcao(o.copia, QStringLiteral("--copia"), 999999999);
-    confereDestinoImpresso(o);
-    s.OpenDatabase(true);
-    s.LoadLibrary();
-    const qint64 seqConta = hostdb::ContaDoCheque(s.Db(), banco, o.agencia.trimmed(), QString::number(conta));
+    const qint64 seqConta = hostdb::ContaDoCheque(s.Db(), e.banco, e.agencia, QString::number(e.conta));
     if (seqConta == 0)
         throw Error(QStringLiteral("A conta %1 da agência %2 do banco %3 não existe em %4.")
-                        .arg(conta)
-                        .arg(o.agencia)
-                        .arg(banco)
+                        .arg(e.conta)
+                        .arg(e.agencia)
+                        .arg(e.banco)
                         .arg(QDir(s.DbDir()).absolutePath()));
-    const QString pasta = QDir(o.saida.isEmpty() ? QStringLiteral(".") : o.saida).absolutePath();
-    if (!o.saida.isEmpty())
-        s.CreateOutputFolder(o.saida);
-
+    const QString pasta = e.pasta;
+    const int banco = e.banco, conta = e.conta, inicial = e.inicial, final = e.final;
     QHash<QString, QDateTime> arquivosAntes;
     for (const QFileInfo& f : QDir(pasta).entryInfoList(QDir::Files))
         arquivosAntes.insert(f.fileName(), f.lastModified());
 
     // The printer port and the reports as the run wants them.
     QStringList arquivos;
-    if (o.porImpressora) {
-        impressora::DefineFilaPadrao(o.impressora);
+    if (e.porImpressora) {
+        impressora::DefineFilaPadrao(e.impressora);
     } else {
         impressora::DefinePastaTrabalho(pasta);
-        impressora::DefineDestinoTrabalhos([pasta, &arquivos](const QByteArray& dados, const QString&, const QString&) {
-            const QString caminho = QDir(pasta).filePath(QStringLiteral("copias-cheque.prn"));
+        impressora::DefineDestinoTrabalhos([pasta, banco, &arquivos](const QByteArray& dados, const QString&, const QString&) {
+            const QString caminho = QDir(pasta).filePath(QStringLiteral("copias-cheque-%1.prn").arg(banco));
             QFile f(caminho);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(dados) != dados.size())
                 throw Error(QStringLiteral("Não foi possível gravar %1.").arg(QDir::toNativeSeparators(caminho)),
@@ -991,13 +997,13 @@ int cmdCheques(HostSession& s)
     report::PdfFolderSink relatorios(pasta);
     relatorios.OnFileWritten = [&arquivos](const QString& caminho) { arquivos << caminho; };
     report::ScopedSink sink(&relatorios);
-    RespostasCheques respostas(s.Console(), o, pasta);
+    RespostasCheques respostas(s.Console(), e);
     ui::ScopedInteraction instalada(&respostas);
 
     std::unique_ptr<QWidget> tela(CriaTela(QStringLiteral("cheques")));
     tela->show();
     digita(tela.get(), "AdrockSpinEdit1", QString::number(banco));
-    digita(tela.get(), "Edit1", o.agencia.trimmed());
+    digita(tela.get(), "Edit1", e.agencia);
     digita(tela.get(), "AdrockSpinEdit2", QString::number(conta));
     if (inicial > 0)
         controle<QSpinBox>(tela.get(), "AdrockSpinEdit3")->setValue(inicial);
@@ -1006,7 +1012,7 @@ int cmdCheques(HostSession& s)
     auto* imprimir = controle<QAbstractButton>(tela.get(), "B_Print");
     if (!imprimir->isEnabled()) {
         s.Console().Print(kResultado, QStringLiteral("Não há cheques a imprimir na conta %1.").arg(conta));
-        return 0;
+        return;
     }
     const auto antes = hostdb::ChequesDaConta(s.Db(), seqConta);
     imprimir->click();
@@ -1030,7 +1036,7 @@ int cmdCheques(HostSession& s)
             ate = ate.isValid() ? std::max(ate, d) : d;
         }
     }
-    if (o.recibos && !impressos.isEmpty()) {
+    if (e.recibos && !impressos.isEmpty()) {
         // The printed cheques back in the list, then selected, then the receipts.
         respostas.adicionar_ = [&](QWidget* dialogo) {
             controle<QAbstractButton>(dialogo, "RB_Impressos")->click();
@@ -1068,6 +1074,72 @@ int cmdCheques(HostSession& s)
     for (const QFileInfo& f : QDir(pasta).entryInfoList(QDir::Files, QDir::Name))
         if (!arquivosAntes.contains(f.fileName()) || arquivosAntes.value(f.fileName()) != f.lastModified())
             s.Console().PrintFields(kResultado, {{QStringLiteral("arquivo"), f.absoluteFilePath()}});
+}
+
+// The demo's cheques on both accounts (Bradesco, one per page; Banco do Brasil,
+// two side by side), waiting again, with every extra: backs, copies, list and
+// receipts. The last run's files give way first.
+void executaChequesDeDemonstracao(HostSession& s, const QString& saida)
+{
+    const QDir pasta(saida);
+    static const QRegularExpression daDemo(
+        QStringLiteral("^((versos-)?cheques(-\\d+)?\\.(prn|pdf|txt)|Cheque\\.txt|copias-cheque-\\d+\\.prn|"
+                       "(Recibos|Relacao_Cheques_Emitidos)-.*\\.pdf)$"));
+    for (const QString& f : pasta.entryList(QDir::Files))
+        if (daDemo.match(f).hasMatch())
+            QFile::remove(pasta.absoluteFilePath(f));
+    // A database made before the cheques had demo rows gets them now.
+    if (hostdb::ContaDoCheque(s.Db(), 237, QStringLiteral("2286"), QStringLiteral("45678")) == 0)
+        hostdb::LoadDemoData(s.Db());
+    hostdb::ReabreChequesDeDemonstracao(s.Db());
+    const struct {
+        int banco;
+        const char* agencia;
+        int conta;
+    } contas[] = {{237, "2286", 45678}, {1, "3031", 12345}};
+    for (const auto& c : contas) {
+        s.Console().Print(kResultado, QStringLiteral("--- Cheques banco %1 ---").arg(c.banco));
+        ExecucaoCheques e;
+        e.banco = c.banco;
+        e.agencia = QString::fromLatin1(c.agencia);
+        e.conta = c.conta;
+        e.verso = e.relacao = e.recibos = true;
+        e.copia = QStringLiteral("1");
+        e.pasta = pasta.absolutePath();
+        e.json = s.Opts().json;
+        executaCheques(s, e);
+    }
+}
+
+int cmdCheques(HostSession& s)
+{
+    const Options& o = s.Opts();
+    if (o.banco.isEmpty() || o.agencia.isEmpty() || o.conta.isEmpty())
+        uso(QStringLiteral("Informe a conta com --banco, --agencia e --conta (como 237, 2286 e 45678 no demo)."));
+    ExecucaoCheques e;
+    e.banco = numeroDaOpcao(o.banco, QStringLiteral("--banco"), 999);
+    e.agencia = o.agencia.trimmed();
+    e.conta = numeroDaOpcao(o.conta, QStringLiteral("--conta"), 999999999);
+    e.inicial = o.inicial.isEmpty() ? 0 : numeroDaOpcao(o.inicial, QStringLiteral("--inicial"), 999999999);
+    e.final = o.final_.isEmpty() ? 999999 : numeroDaOpcao(o.final_, QStringLiteral("--final"), 999999999);
+    if (e.inicial > 0 && e.final < e.inicial)
+        uso(QStringLiteral("--final (%1) é menor que --inicial (%2).").arg(e.final).arg(e.inicial));
+    if (!o.copia.isEmpty())
+        numeroDaOpcao(o.copia, QStringLiteral("--copia"), 999999999);
+    e.verso = o.verso;
+    e.copia = o.copia.trimmed();
+    e.relacao = o.relacao;
+    e.recibos = o.recibos;
+    e.porImpressora = o.porImpressora;
+    e.impressora = o.impressora;
+    e.json = o.json;
+    confereDestinoImpresso(o);
+    s.OpenDatabase(true);
+    s.LoadLibrary();
+    e.pasta = QDir(o.saida.isEmpty() ? QStringLiteral(".") : o.saida).absolutePath();
+    if (!o.saida.isEmpty())
+        s.CreateOutputFolder(o.saida);
+    executaCheques(s, e);
     return 0;
 }
 

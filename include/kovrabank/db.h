@@ -319,6 +319,13 @@ public:
     // A model of the buffered rows for grids; owned by the query.
     QAbstractTableModel* Model();
 
+    // How a numeric column is shown (grids, DisplayText), in the picture of the
+    // data-aware controls: "###,###,##0.00" groups thousands and shows two
+    // decimals, with the regional separators. Kept across reopenings; an empty
+    // format shows the value as it is.
+    void SetDisplayFormat(const QString& fieldName, const QString& format);
+    QString DisplayFormat(const QString& fieldName) const;
+
     // Columns defined before Open: with no SQL, Open gives an empty buffer of
     // these columns (a dataset the library fills with Append/Post); with SQL, the
     // ones the statement does not return are added as Null columns (computed
@@ -387,6 +394,8 @@ private:
 
     std::vector<FieldDef> defs_;  // AddFieldDef
     std::vector<FieldDef> fields_;
+    QHash<QString, QString> displayFormats_;  // by upper-case field name
+    QString displayText(const QVariant& v, int column) const;
     std::vector<Row> rows_;
     std::vector<Row> committedRows_;  // snapshot for CancelUpdates
     bool snapshotTaken_ = false;      // committedRows_ holds the state before the first pending change

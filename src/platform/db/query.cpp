@@ -453,7 +453,30 @@ QByteArray Field::AsBytes() const
     return v.toByteArray();
 }
 
-QString Field::DisplayText() const { return DisplayTextOf(Value(), DataType()); }
+QString Field::DisplayText() const { return q_->displayText(Value(), index_); }
+
+void Query::SetDisplayFormat(const QString& fieldName, const QString& format)
+{
+    if (format.isEmpty())
+        displayFormats_.remove(fieldName.toUpper());
+    else
+        displayFormats_.insert(fieldName.toUpper(), format);
+    notifyModelReset();
+}
+
+QString Query::DisplayFormat(const QString& fieldName) const { return displayFormats_.value(fieldName.toUpper()); }
+
+QString Query::displayText(const QVariant& v, int column) const
+{
+    if (!displayFormats_.isEmpty() && column >= 0 && column < int(fields_.size()) && !isNullValue(v)) {
+        const QString format = displayFormats_.value(fields_[column].name.toUpper());
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!format.isEmpty() && ok)
+            return kovra::FormatFloat(format, d);
+    }
+    return DisplayTextOf(v, column >= 0 && column < int(fields_.size()) ? fields_[column].type : FieldType::String);
+}
 
 bool Field::Modified() const
 {
@@ -1243,7 +1266,7 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     const int r = rows_[index.row()];
     if (r >= int(q_->rows_.size())) return {};
     const QVariant& v = q_->rows_[r].values.value(index.column());
-    if (role == Qt::DisplayRole) return DisplayTextOf(v, q_->fields_[index.column()].type);
+    if (role == Qt::DisplayRole) return q_->displayText(v, index.column());
     if (role == Qt::EditRole) return isNullValue(v) ? QVariant() : v;
     return {};
 }
