@@ -32,6 +32,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/exports.h"
 #include "kovrabank/impressora.h"
+#include "kovrabank/text.h"
 #include "kovrabank/ui.h"
 
 namespace kovra::cheques {
@@ -195,7 +196,7 @@ TF_Impressao_Cheque_Adiciona_Tarquel::TF_Impressao_Cheque_Adiciona_Tarquel(Lista
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(botoes);
 
-    Q_Movimentos.SetSQL(QStringLiteral("SELECT 1 WHERE 1 = 0"));
+    Q_Movimentos.SetDisplayFormat(QStringLiteral("Valor"), QStringLiteral("###,###,##0.00"));
     DBGrid1->SetDataSet(&Q_Movimentos);
 
     connect(RB_NaoImpressos, &QRadioButton::toggled, this, [this] { GuardEvent(this, [this] { tipoMudou(); }); });
@@ -379,6 +380,7 @@ TF_Impressao_Cheque_Tarquel::TF_Impressao_Cheque_Tarquel(QWidget* parent) : TF_S
         QStringLiteral("UPDATE %1 SET nominal = :Nominal WHERE sequencial_movimento_bancario = "
                        ":OLD_sequencial_movimento_bancario")
             .arg(lista_->Tabela())};
+    Q_Cheques.SetDisplayFormat(QStringLiteral("Valor"), QStringLiteral("###,###,##0.00"));
     Q_Cheques.Open();
     DBGrid1->SetDataSet(&Q_Cheques);
     for (const char* oculta : {"imprime", "recibo", "sequencial_movimento_bancario", "sequencial_conta_corrente", "DATA"})
@@ -594,7 +596,7 @@ void TF_Impressao_Cheque_Tarquel::aplicaFiltro()
     Q_Cheques.SetSQL(lista_->SqlLista(seq_conta));
     Q_Cheques.Open();
     regraDosBotoes();
-    DBEdit1->setText(QLocale().toString(lista_->Total(seq_conta), 'f', 2));
+    DBEdit1->setText(FormatFloat(QStringLiteral("###,###,##0.00"), lista_->Total(seq_conta)));
 }
 
 void TF_Impressao_Cheque_Tarquel::regraDosBotoes()
