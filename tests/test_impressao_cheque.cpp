@@ -218,8 +218,9 @@ TEST(ImpressaoCheque, TitlesOfTheBack)
               QStringLiteral("DM-98765, NP-77, DM-12/3, BL-5, BL-6, -8"));
 }
 
-// Two backs a page; the cheque without titles takes no place, so the next one
-// takes the second position. A list over 320 characters ends with "...".
+// Two backs a page; the cheque without titles keeps its place with a blank back,
+// so every later back stays on the reverse of its own cheque. A list over 320
+// characters ends with "...".
 TEST(ImpressaoCheque, BacksOverSixRows)
 {
     const LeiauteCheque l = Leiaute(2);
@@ -250,9 +251,10 @@ TEST(ImpressaoCheque, BacksOverSixRows)
     };
     EXPECT_EQ(f.Em(0, 5, 5), QStringLiteral("Este cheque destina-se ao pagamento de: "));
     EXPECT_EQ(junta(0, 5), longa);
-    EXPECT_EQ(f.Em(0, 5, 85 + 41), curta);
-    EXPECT_EQ(f.doc().paginas[0].celulas.size(), 2u + 5u + 2u);  // a short list fills no more rows
-    EXPECT_EQ(junta(1, 5), excessiva.left(317) + QStringLiteral("..."));
+    EXPECT_EQ(f.doc().paginas[0].celulas.size(), 2u + 5u);  // the second cheque's back is blank
+    EXPECT_EQ(f.Em(1, 5, 5 + 41), curta);
+    EXPECT_EQ(f.doc().paginas[1].celulas.size(), 2u + 2u + 5u);  // a short list fills no more rows
+    EXPECT_EQ(junta(1, 85), excessiva.left(317) + QStringLiteral("..."));
 
     // A form too narrow for the list: the printer's cut is reported, not hidden.
     LeiauteCheque estreito = Leiaute();

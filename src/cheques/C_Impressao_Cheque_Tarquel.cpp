@@ -461,6 +461,15 @@ void TF_Impressao_Cheque_Tarquel::BancoExit()
     q.ParamByName(QStringLiteral("banco")).SetAsInteger(codigo);
     q.Open();
     if (q.IsEmpty()) {
+        // The previous bank's agency and account go too: nothing of another bank
+        // may stay selected under this code.
+        Edit2->clear();
+        Edit1->clear();
+        Edit3->clear();
+        AdrockSpinEdit2->setValue(0);
+        Edit4->clear();
+        seq_conta = 0;
+        seq_agencia = 0;
         Erro(QStringLiteral("Banco Inexistente !"));
         AdrockSpinEdit1->setFocus();
         return;
@@ -762,7 +771,11 @@ bool TF_Impressao_Cheque_Tarquel::imprimeCheques(const QList<qint64>& movimentos
     return true;
 }
 
-void TF_Impressao_Cheque_Tarquel::b_versoClick() { imprimeVersos(ChequesDaFaixa()); }
+void TF_Impressao_Cheque_Tarquel::b_versoClick()
+{
+    if (faixaValida())
+        imprimeVersos(ChequesDaFaixa());
+}
 
 void TF_Impressao_Cheque_Tarquel::imprimeVersos(const QList<qint64>& movimentos)
 {
@@ -783,7 +796,11 @@ void TF_Impressao_Cheque_Tarquel::imprimeVersos(const QList<qint64>& movimentos)
         RDprint1.Fechar();
 }
 
-void TF_Impressao_Cheque_Tarquel::SpeedButton1Click() { imprimeCopias(ChequesDaFaixa()); }
+void TF_Impressao_Cheque_Tarquel::SpeedButton1Click()
+{
+    if (faixaValida())
+        imprimeCopias(ChequesDaFaixa());
+}
 
 void TF_Impressao_Cheque_Tarquel::imprimeCopias(const QList<qint64>& movimentos)
 {
@@ -819,7 +836,11 @@ void TF_Impressao_Cheque_Tarquel::imprimeCopias(const QList<qint64>& movimentos)
         impressora::EnviaArquivo(arquivoCopias_, impressora::FilaPadrao(), QStringLiteral("Cópias de cheques"));
 }
 
-void TF_Impressao_Cheque_Tarquel::b_relacaoClick() { mostraRelacao(ChequesDaFaixa()); }
+void TF_Impressao_Cheque_Tarquel::b_relacaoClick()
+{
+    if (faixaValida())
+        mostraRelacao(ChequesDaFaixa());
+}
 
 void TF_Impressao_Cheque_Tarquel::mostraRelacao(const QList<qint64>& movimentos)
 {

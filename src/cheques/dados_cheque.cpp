@@ -88,10 +88,16 @@ LeiauteCheque LeLeiauteCheque(int codigoBanco)
 ListaCheques::ListaCheques() : tabela_(NovoNomeDeTabela())
 {
     db::Database& banco = Banco();
-    try {
-        banco.Execute(QStringLiteral("DROP TABLE ") + tabela_);
-    } catch (const Error&) {
-        // Not there: the usual case.
+    // On Oracle a session table's definition outlives the session: one left by a
+    // program that ended without closing its screen goes first. Elsewhere the
+    // table dies with the session, and a failed drop would spoil a transaction
+    // the host has open.
+    if (banco.dialect().engine() == db::Engine::Oracle) {
+        try {
+            banco.Execute(QStringLiteral("DROP TABLE ") + tabela_);
+        } catch (const Error&) {
+            // Not there: the usual case.
+        }
     }
     banco.Execute(QStringLiteral("CREATE GLOBAL TEMPORARY TABLE %1 ("
                                  " documento VARCHAR2(10) NOT NULL,"

@@ -129,13 +129,15 @@ void ImprimeVersos(TRDprint& rd, const LeiauteCheque& l, const std::vector<QStri
     const int porPagina = std::max(1, l.quantidadeCheques);
     int k = 0;
     for (const QString& lista : listas) {
-        if (Trim(lista).isEmpty())
-            continue;
         if (k == porPagina) {
             rd.Novapagina();
             k = 0;
         }
-        ImprimeVerso(rd, l, k, lista);
+        // A cheque that paid no title keeps its place with a blank back: the backs
+        // are printed on the reverse of the cheques just printed, and every back
+        // after a skipped one would land on the wrong cheque.
+        if (!Trim(lista).isEmpty())
+            ImprimeVerso(rd, l, k, lista);
         ++k;
     }
 }

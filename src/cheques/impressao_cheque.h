@@ -38,7 +38,8 @@ QString ListaTitulosVerso(const std::vector<TituloPago>& titulos);
 // ends with "..." in its last row.
 void ImprimeVerso(TRDprint& rd, const LeiauteCheque& l, int posicao, const QString& lista);
 // The backs of a run, one list per cheque in the order of the cheques; a cheque
-// with no titles (empty list) gets no back and takes no place on the page.
+// with no titles (empty list) keeps its place with a blank back, so that each
+// back lands on the reverse of its own cheque.
 void ImprimeVersos(TRDprint& rd, const LeiauteCheque& l, const std::vector<QString>& listas);
 
 // The content of "Cheque.txt": one copy per cheque that has rows, numbered from
