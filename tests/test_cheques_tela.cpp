@@ -32,6 +32,7 @@
 #include "kovrabank/impressora.h"
 #include "kovrabank/rdprint.h"
 #include "kovrabank/report.h"
+#include "support/dirige.h"
 #include "support/qt_printers.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
@@ -45,7 +46,8 @@ using cheques::TF_Impressao_Cheque_Tarquel;
 using ui::Button;
 
 using Tela = TF_Impressao_Cheque_Tarquel;
-using Acao = std::function<void(QDialog&)>;
+using test::Acao;
+using test::Dirige;
 
 // The movements waiting on the Bradesco account, in the list's order (payee:
 // Ferragens, José, Prefeitura, Transportadora).
@@ -79,23 +81,6 @@ void Digita(QWidget* campo, const QString& texto)
     QTest::keyClick(campo, Qt::Key_Tab);
 }
 
-// Runs a dialog as the Qt service does (exec) and acts from inside its loop; a
-// dialog the action leaves open is closed, so a failing test never hangs.
-int Dirige(QWidget* w, const Acao& acao)
-{
-    auto* d = qobject_cast<QDialog*>(w);
-    if (!d) {
-        ADD_FAILURE() << "não é um diálogo: " << w->objectName().toStdString();
-        return 0;
-    }
-    QTimer::singleShot(0, d, [d, acao] {
-        EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
-        acao(*d);
-        if (d->isVisible())
-            d->QDialog::done(QDialog::Rejected);
-    });
-    return d->exec();
-}
 
 // The movements of a grid's rows, top to bottom.
 QList<qint64> Movimentos(forms::TDBGrid* grade)

@@ -35,6 +35,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/report.h"
 #include "kovrabank/ui.h"
+#include "support/dirige.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
 
@@ -44,28 +45,9 @@ namespace {
 using forms::TDBEdit;
 using forms::TDBGrid;
 
-using Acao = std::function<void(QDialog&)>;
+using test::Acao;
+using test::Dirige;
 
-// Runs a dialog modally as the Qt service does (exec) and acts from inside its
-// loop. A dialog the actions leave open is closed without questions, so a
-// failing test never hangs.
-int Dirige(QWidget* w, const Acao& acao)
-{
-    auto* d = qobject_cast<QDialog*>(w);
-    if (!d) {
-        ADD_FAILURE() << "não é um diálogo: " << w->objectName().toStdString();
-        return 0;
-    }
-    QTimer::singleShot(0, d, [d, acao] {
-        // A dialog over another window counts as active before the application
-        // has moved its focus there; the keys must go to the dialog.
-        EXPECT_TRUE(QTest::qWaitFor([d] { return QApplication::activeWindow() == d; }));
-        acao(*d);
-        if (d->isVisible())
-            d->QDialog::done(QDialog::Rejected);
-    });
-    return d->exec();
-}
 
 // Keys go where a user's keys go: to the focused widget.
 void Tecla(Qt::Key tecla)

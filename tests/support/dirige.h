@@ -1,0 +1,17 @@
+#pragma once
+// Screens' modal dialogs in tests: run as the Qt service runs them (exec), with
+// the test's actions taken from inside their loop.
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+
+namespace kovra::test {
+
+using Acao = std::function<void(QDialog&)>;
+
+// Runs `w` (a QDialog) modally and acts on it once it is the active window. A
+// dialog the actions leave open is closed without questions, so a failing test
+// never hangs. Returns exec()'s result.
+int Dirige(QWidget* w, const Acao& acao);
+
+}  // namespace kovra::test
