@@ -562,6 +562,29 @@ TEST_P(ChequesTelaTest, BuscaEmCadeiaEAProximaNumeracao)
 
 // --- adding ----------------------------------------------------------------------------------
 
+// F2 in a look-up field opens that field's search: the keyboard alone reaches
+// bank, agency and account.
+TEST_P(ChequesTelaTest, F2AbreAPesquisaDoCampo)
+{
+    Tela* t = NovaTela();
+    Digita(t->AdrockSpinEdit1, QStringLiteral("237"));
+    for (QWidget* campo : {static_cast<QWidget*>(t->AdrockSpinEdit1), static_cast<QWidget*>(t->Edit1),
+                           static_cast<QWidget*>(t->AdrockSpinEdit2)}) {
+        QStringList abertas;
+        roteiro.push_back([&abertas](QDialog& d) {
+            abertas << QString::fromLatin1(d.metaObject()->className());
+            d.reject();
+        });
+        t->activateWindow();  // back from the last search
+        ASSERT_TRUE(QTest::qWaitForWindowActive(t));
+        campo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(campo, Qt::Key_F2);
+        EXPECT_EQ(abertas, QStringList{QStringLiteral("kovra::forms::TF_PesquisaGlobal")})
+            << campo->objectName().toStdString();
+    }
+    EXPECT_EQ(t->AdrockSpinEdit2->value(), 45678);  // a search cancelled changes nothing
+}
+
 TEST_P(ChequesTelaTest, AdicionarTrazDeVoltaEReimprimeUmChequeImpresso)
 {
     Tela* t = TelaNaConta9101();

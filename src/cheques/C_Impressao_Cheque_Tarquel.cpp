@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -409,6 +410,15 @@ TF_Impressao_Cheque_Tarquel::TF_Impressao_Cheque_Tarquel(QWidget* parent) : TF_S
     liga(SpeedButton4, &TF_Impressao_Cheque_Tarquel::pesquisaConta);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { GuardEvent(this, [this] { if (b_modifica->isEnabled()) b_modificaClick(); }); });
+    // F2 in a look-up field opens its search, for the keyboard alone.
+    auto pesquisaPorTecla = [this](QWidget* campo, QToolButton* lupa) {
+        auto* atalho = new QShortcut(QKeySequence(Qt::Key_F2), campo, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(atalho, &QShortcut::activated, lupa, &QToolButton::click);
+        lupa->setToolTip(lupa->toolTip() + QStringLiteral(" (F2)"));
+    };
+    pesquisaPorTecla(AdrockSpinEdit1, b_conta);
+    pesquisaPorTecla(Edit1, SpeedButton3);
+    pesquisaPorTecla(AdrockSpinEdit2, SpeedButton4);
     auto saida = [this](auto* campo, void (TF_Impressao_Cheque_Tarquel::*h)()) {
         using Campo = std::remove_pointer_t<decltype(campo)>;
         connect(campo, &Campo::editingFinished, this, [this, h] {
