@@ -78,7 +78,7 @@ QStringList fileNames(const QString& dir)
 TEST(HostDbSchema, OneFilePerSchemaAttachedUnderItsName)
 {
     test::TempEmbeddedDb edb(false);
-    EXPECT_EQ(fileNames(edb.dir()), (QStringList{"kovra.db", "kovra_coop.db", "kovra_fin.db", "kovra_fis.db",
+    EXPECT_EQ(fileNames(edb.dir()), (QStringList{"kovra.db", "kovra_coop.db", "kovra_fin.db", "kovra_fis.db", "kovra_ger.db",
                                                  "kovra_mat.db", "kovra_ven.db", "main.db"}));
     // Each table lives in its schema's file and answers to the schema-qualified name.
     const struct {
@@ -117,7 +117,7 @@ TEST(HostDbSchema, CreationAndDemoDataAreIdempotent)
     edb.reopen();
     hostdb::LoadDemoData(edb.db());
     EXPECT_EQ(edb.scalar("SELECT count(*) FROM main.kovra_esquema").toInt(), blocks);
-    EXPECT_EQ(edb.scalar("SELECT count(*) FROM KOVRA_FIS.EMPRESA").toInt(), 1);
+    EXPECT_EQ(edb.scalar("SELECT count(*) FROM KOVRA_FIS.EMPRESA").toInt(), 2);  // the company and a group company
     EXPECT_EQ(edb.scalar("SELECT count(*) FROM KOVRA.CONFIG_KOVRA").toInt(), 1);
 }
 
@@ -145,10 +145,11 @@ TEST(HostDbSchema, DemoCompanyAndConfiguration)
     test::TempEmbeddedDb edb(true);
     EXPECT_EQ(edb.scalar("SELECT razao_social FROM kovra_fis.empresa WHERE codigo_empresa = 1").toString(),
               QStringLiteral("Indústria de Máquinas Agrícolas São João Ltda."));
-    EXPECT_EQ(edb.scalar("SELECT cnpj FROM kovra_fis.empresa").toString(), "47.381.926/0001-38");
+    EXPECT_EQ(edb.scalar("SELECT cnpj FROM kovra_fis.empresa WHERE codigo_empresa = 1").toString(), "47.381.926/0001-38");
     EXPECT_EQ(edb.scalar("SELECT validar_cnpj_cpf FROM kovra.config_kovra").toInt(), 1);
     EXPECT_EQ(edb.scalar("SELECT moeda_nacional FROM kovra.config_kovra").toInt(), 1);
-    const QImage logo = QImage::fromData(edb.scalar("SELECT logotipo FROM kovra_fis.empresa").toByteArray());
+    const QImage logo =
+        QImage::fromData(edb.scalar("SELECT logotipo FROM kovra_fis.empresa WHERE codigo_empresa = 1").toByteArray());
     EXPECT_FALSE(logo.isNull());
 }
 
@@ -452,10 +453,11 @@ TEST_F(HostDbPostgres, SchemaTablesAndDemoRowsExistAndCreationIsIdempotent)
                      "('kovra','kovra_fin','kovra_mat','kovra_ven','kovra_fis','kovra_coop')")
                   .toInt(),
               6);
-    EXPECT_EQ(scalar("SELECT count(*) FROM kovra_fis.empresa").toInt(), 1);
-    EXPECT_EQ(scalar("SELECT razao_social FROM kovra_fis.empresa").toString(),
+    EXPECT_EQ(scalar("SELECT count(*) FROM kovra_fis.empresa").toInt(), 2);
+    EXPECT_EQ(scalar("SELECT razao_social FROM kovra_fis.empresa WHERE codigo_empresa = 1").toString(),
               QStringLiteral("Indústria de Máquinas Agrícolas São João Ltda."));
-    EXPECT_FALSE(QImage::fromData(scalar("SELECT logotipo FROM kovra_fis.empresa").toByteArray()).isNull());
+    EXPECT_FALSE(
+        QImage::fromData(scalar("SELECT logotipo FROM kovra_fis.empresa WHERE codigo_empresa = 1").toByteArray()).isNull());
 }
 
 TEST_F(HostDbPostgres, FunctionsAnswerAsOnSQLite)

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QMap>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlError>
@@ -864,9 +865,12 @@ TEST_F(RemessaTest, ImportacaoCompletaCadastrosESubstituiOLote)
     itens.append(QJsonObject{{"TIPO", "d"}, {"Codigo_Fornecedor", 71}, {"MODALIDADE_PAGAMENTO", "01"},
                              {"VALOR_BRUTO", "12,50"}});
     lote["itens"] = itens;
+    // The demo database already has payable titles of its own (the cheques').
+    const int maiorAntes = valor("SELECT MAX(SEQUENCIAL_TITULO_PAGAR) FROM KOVRA_FIN.TITULO_PAGAR").toInt();
     EXPECT_EQ(hostdb::ImportaLote(db, lote), 10);
     EXPECT_EQ(valor("SELECT COUNT(*) FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE SEQUENCIAL_PAGAMENTO = 10").toInt(), 3);
-    EXPECT_EQ(valor("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE VALOR = 12.5").toInt(), 503);
+    EXPECT_EQ(valor("SELECT SEQUENCIAL_TITULO_PAGAR FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO WHERE VALOR = 12.5").toInt(),
+              std::max(maiorAntes, 502) + 1);
     // The supplier keeps what the first item gave (the last one names only its code).
     EXPECT_EQ(valor("SELECT CGC FROM KOVRA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 71"), "11.444.777/0001-61");
     // The bank register keeps what the file does not give.
@@ -900,6 +904,13 @@ TEST_F(RemessaTest, LoteMalformadoNaoGravaNada)
         {"sem banco", [](QJsonObject& l) { muda(l, -1, "codigo_banco", QJsonValue(), "parametro"); }, "codigo_banco"},
         {"texto que é objeto", [](QJsonObject& l) { muda(l, 0, "numero_titulo", QJsonObject{{"a", 1}}); }, "numero_titulo"},
     };
+    // What the demo database holds before (the cheques' titles and suppliers):
+    // a refused batch leaves exactly that.
+    const char* const tabelas[] = {"KOVRA_FIN.PAGAMENTO_ELETRONICO", "KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO",
+                                   "KOVRA_FIN.TITULO_PAGAR", "KOVRA_MAT.FORNECEDOR", "KOVRA_FIN.CONTA_CORRENTE"};
+    QMap<QString, int> antes;
+    for (const char* tabela : tabelas)
+        antes[tabela] = valor(QString("SELECT COUNT(*) FROM %1").arg(tabela)).toInt();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         QJsonObject lote = loteBase(dir);
@@ -910,16 +921,15 @@ TEST_F(RemessaTest, LoteMalformadoNaoGravaNada)
         } catch (const Error& e) {
             EXPECT_TRUE(e.Message().contains(c.trecho)) << e.Message().toStdString();
         }
-        for (const char* tabela : {"KOVRA_FIN.PAGAMENTO_ELETRONICO", "KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO",
-                                   "KOVRA_FIN.TITULO_PAGAR", "KOVRA_MAT.FORNECEDOR", "KOVRA_FIN.CONTA_CORRENTE"})
-            EXPECT_EQ(valor(QString("SELECT COUNT(*) FROM %1").arg(tabela)).toInt(), 0) << tabela;
+        for (const char* tabela : tabelas)
+            EXPECT_EQ(valor(QString("SELECT COUNT(*) FROM %1").arg(tabela)).toInt(), antes[tabela]) << tabela;
     }
     // A database failure halfway undoes what was written before it.
     exec("CREATE TRIGGER KOVRA_FIN.TRG_FALHA_ITEM BEFORE INSERT ON ITEM_PAGAMENTO_TRANSFERENCIA "
          "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END");
     EXPECT_THROW(hostdb::ImportaLote(db, loteBase(dir)), Error);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM KOVRA_FIN.PAGAMENTO_ELETRONICO").toInt(), 0);
-    EXPECT_EQ(valor("SELECT COUNT(*) FROM KOVRA_MAT.FORNECEDOR").toInt(), 0);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KOVRA_FIN.PAGAMENTO_ELETRONICO").toInt(), antes["KOVRA_FIN.PAGAMENTO_ELETRONICO"]);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KOVRA_MAT.FORNECEDOR").toInt(), antes["KOVRA_MAT.FORNECEDOR"]);
 }
 
 }  // namespace
