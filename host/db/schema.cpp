@@ -1,5 +1,6 @@
 #include "schema.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kovra::hostdb::schema {
@@ -19,6 +20,7 @@ std::vector<Block> Blocks()
     blocos.push_back(ReceberBlock());
     blocos.push_back(DuplicataBlock());
     blocos.push_back(ChequesBlock());
+    blocos.push_back(TransferenciasBlock());
     return blocos;
 }
 
@@ -64,6 +66,25 @@ int dollarTagLength(const QString& s, int i)
     if (j < s.size() && s.at(j) == QLatin1Char('$'))
         return j - i + 1;
     return 0;
+}
+
+// True when the statement being read is a SQLite trigger, whose body holds
+// statements of its own: it ends only at the ';' after its closing END (so a
+// statement inside the body must not end with a CASE's END).
+bool isTrigger(const QString& statement)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*CREATE\\s+(TEMP\\s+|TEMPORARY\\s+)?TRIGGER\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(statement).hasMatch();
+}
+
+bool endsWithEnd(const QString& statement)
+{
+    const QString t = statement.trimmed();
+    if (!t.endsWith(QLatin1String("END"), Qt::CaseInsensitive))
+        return false;
+    const int before = int(t.size()) - 4;
+    return before < 0 || !(t.at(before).isLetterOrNumber() || t.at(before) == QLatin1Char('_'));
 }
 
 }  // namespace
@@ -130,6 +151,11 @@ QStringList SplitScript(const QString& script)
             current += script.mid(i, end - i);
             i = end;
         } else if (c == QLatin1Char(';')) {
+            if (isTrigger(current) && !endsWithEnd(current)) {
+                current += c;
+                ++i;
+                continue;
+            }
             flush();
             ++i;
         } else {

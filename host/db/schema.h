@@ -38,7 +38,9 @@ Block RetornoBlock();  // schema_retorno.cpp: occurrence codes of the return fil
 Block RemessaBlock();  // schema_remessa.cpp: batches, items, titles, suppliers, accounts, log
 Block ReceberBlock();  // schema_receber.cpp: receivable titles, their observations, customers
 Block DuplicataBlock();
-Block ChequesBlock();  // schema_cheques.cpp: bank movements, paid titles, cheque forms, agencies  // schema_duplicata.cpp: invoices, shipping lists, title origins, CLAUSULA_IN
+Block ChequesBlock();
+Block TransferenciasBlock();  // schema_transferencias.cpp: transfers between the company's own accounts
+  // schema_cheques.cpp: bank movements, paid titles, cheque forms, agencies  // schema_duplicata.cpp: invoices, shipping lists, title origins, CLAUSULA_IN
 // schema_retorno.cpp: the occurrence codes of each layout of the registry that
 // has a block of its own.
 std::vector<Block> OcorrenciasBlocks();

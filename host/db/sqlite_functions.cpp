@@ -380,6 +380,13 @@ void fnMensagemErro(sqlite3_context* ctx, int, sqlite3_value** argv)
     resultText(ctx, CleanDatabaseMessage(raw));
 }
 
+// kovra_erro(text): fails the statement with `text`. The triggers refuse with a
+// message built from the row (this SQLite's RAISE takes a literal only).
+void fnErro(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    resultError(ctx, textOf(argv[0]));
+}
+
 // --- KOVRA_FIS.PKG_INCONSISTENCIA_CONTABIL ---------------------------------------
 
 void fnGravaInconsistencia(sqlite3_context* ctx, int, sqlite3_value**)
@@ -600,6 +607,7 @@ const FunctionDef kFunctions[] = {
     {"kovra_pkg_kovra_get_no_update", 0, false, fnNoUpdate},
     {"kovra_pkg_kovra_get_no_delete", 0, false, fnNoDelete},
     {"kovra_pkg_erro_mensagem_erro", 1, false, fnMensagemErro},
+    {"kovra_erro", 1, false, fnErro},
     {"kovra_fis_pkg_inconsistencia_contabil_grava_inconsistencia", 0, false, fnGravaInconsistencia},
     {"kovra_fis_pkg_inconsistencia_contabil_zera_inconsistencia", 0, false, fnZeraInconsistencia},
     {"kovra_fin_valor_indice", 2, false, fnValorIndice},
