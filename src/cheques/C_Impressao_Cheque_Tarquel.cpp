@@ -725,10 +725,6 @@ void TF_Impressao_Cheque_Tarquel::B_PrintClick()
     if (Pergunta(QStringLiteral("Deseja imprimir o(s) cheque(s) ?")))
         imprimeCheques(movimentos, inicial);
     lista_->Numera(movimentos, inicial);
-    QStringList chaves;
-    for (qint64 m : movimentos)
-        chaves << QString::number(m);
-    clausula_in_movimento = chaves.join(QLatin1Char(','));
     Q_Cheques.Close();
     Q_Cheques.Open();
     if (Pergunta(QStringLiteral("Deseja imprimir o(s) verso(s) do(s) cheque(s) ?")))
@@ -854,10 +850,6 @@ void TF_Impressao_Cheque_Tarquel::b_relacaoClick()
 
 void TF_Impressao_Cheque_Tarquel::mostraRelacao(const QList<qint64>& movimentos)
 {
-    QStringList chaves;
-    for (qint64 m : movimentos)
-        chaves << QString::number(m);
-    clausula_in_movimento = chaves.join(QLatin1Char(','));
     TF_Rel_Cheque_Emitido relatorio(Edit2->text());
     relatorio.DefineMovimentos(movimentos);
     relatorio.Visualiza(this);

@@ -168,7 +168,6 @@ private:
     std::unique_ptr<ListaCheques> lista_;
     qint64 seq_conta = 0;
     qint64 seq_agencia = 0;
-    QString clausula_in_movimento;
     bool emSaida_ = false;  // an exit handler is running (its messages move the focus)
     QString arquivoCopias_;
     QString trabalhoCopias_;
