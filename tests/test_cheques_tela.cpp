@@ -55,32 +55,12 @@ const QList<qint64> kOrdem9101{9101, 9104, 9103, 9102};
 
 // --- driving the widgets -----------------------------------------------------------------
 
-void Clica(QWidget* w)
-{
-    ASSERT_TRUE(w->isEnabled()) << w->objectName().toStdString();
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 // A radio button is clicked on its circle (its middle may lie past the label).
 void ClicaOpcao(QRadioButton* r)
 {
     QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(8, r->height() / 2));
     ASSERT_TRUE(r->isChecked()) << r->objectName().toStdString();
 }
-
-// Typed over what the field shows, then left with Tab (its exit runs).
-void Digita(QWidget* campo, const QString& texto)
-{
-    campo->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
-    if (auto* s = qobject_cast<QSpinBox*>(campo))
-        s->selectAll();
-    else if (auto* l = qobject_cast<QLineEdit*>(campo))
-        l->selectAll();
-    QTest::keyClicks(campo, texto);
-    QTest::keyClick(campo, Qt::Key_Tab);
-}
-
 
 // The movements of a grid's rows, top to bottom.
 QList<qint64> Movimentos(forms::TDBGrid* grade)

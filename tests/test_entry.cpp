@@ -74,7 +74,7 @@ TEST_F(EntryTest, EveryExportIsFoundByName)
           << QStringLiteral("ex_imprime_boletos_nota_saida_real") << QStringLiteral("ex_impressao_boleto_ostrivo")
           << QStringLiteral("ex_impressao_duplicata_grelmorant") << QStringLiteral("ex_impressao_duplicata_dorvalena")
           // The screens.
-          << QStringLiteral("ex_impressao_cheque_tarquel");
+          << QStringLiteral("ex_impressao_cheque_tarquel") << QStringLiteral("ex_transferencia");
     for (const QString& name : nomes)
         EXPECT_NE(dlsym(lib, name.toLatin1().constData()), nullptr) << name.toStdString();
 }

@@ -350,5 +350,5 @@ TEST(HostCli, TelaShowsALibraryScreen)
 
     const HostRun errada = host({"tela", "nenhuma", "--db", "dados"}, dir.path());
     EXPECT_EQ(errada.code, 2);
-    EXPECT_TRUE(errada.err.contains(QStringLiteral("Tela desconhecida: nenhuma (telas: bancos, cheques)"))) << text(errada).toStdString();
+    EXPECT_TRUE(errada.err.contains(QStringLiteral("Tela desconhecida: nenhuma (telas: bancos, cheques, transferencias)"))) << text(errada).toStdString();
 }

@@ -37,7 +37,7 @@ QString Usage()
                "                      [--condicoes TEXTO] [--saida DIR | --impressora FILA] [--db DIR]\n"
                "  kovra-host cheques  --banco N --agencia A --conta N [--inicial N] [--final N] [--verso]\n"
                "                      [--copia N] [--relacao] [--recibos] [--saida DIR | --impressora FILA] [--db DIR]\n"
-               "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos, cheques)\n"
+               "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos, cheques, transferencias)\n"
                "opções:\n"
                "  --db DIR            pasta do banco de dados (padrão: %1)\n"
                "  --saida DIR         pasta dos arquivos gerados e dos relatórios (padrão do demo: ./saida;\n"

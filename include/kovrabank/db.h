@@ -325,6 +325,10 @@ public:
     // format shows the value as it is.
     void SetDisplayFormat(const QString& fieldName, const QString& format);
     QString DisplayFormat(const QString& fieldName) const;
+    // The title a grid shows for a column (the field's name when none is set);
+    // kept across reopenings, so two columns may share a title.
+    void SetDisplayLabel(const QString& fieldName, const QString& label);
+    QString DisplayLabel(const QString& fieldName) const;
 
     // Columns defined before Open: with no SQL, Open gives an empty buffer of
     // these columns (a dataset the library fills with Append/Post); with SQL, the
@@ -395,6 +399,7 @@ private:
     std::vector<FieldDef> defs_;  // AddFieldDef
     std::vector<FieldDef> fields_;
     QHash<QString, QString> displayFormats_;  // by upper-case field name
+    QHash<QString, QString> displayLabels_;   // by upper-case field name
     QString displayText(const QVariant& v, int column) const;
     std::vector<Row> rows_;
     std::vector<Row> committedRows_;  // snapshot for CancelUpdates

@@ -72,4 +72,8 @@ KOVRA_EXPORT void ex_impressao_duplicata_dorvalena(kovra::TF_Duplicata** tela);
 // argument is ignored): shown modally or not as `modal` says, freed once closed.
 KOVRA_EXPORT void ex_impressao_cheque_tarquel(void* ignorado, bool modal);
 
+// "Transferência": transfers between the company's own accounts (also between
+// companies of the group), with their detail; the first argument is ignored.
+KOVRA_EXPORT void ex_transferencia(void* ignorado, bool modal);
+
 }  // extern "C"

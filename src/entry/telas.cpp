@@ -5,6 +5,7 @@
 #include "cheques/C_Impressao_Cheque_Tarquel.h"
 #include "forms/exemplo_bancos.h"
 #include "kovrabank/entry.h"
+#include "transferencias/C_Transferencia_Novo.h"
 
 namespace kovra {
 
@@ -17,6 +18,8 @@ const std::map<QString, std::function<QWidget*()>>& Telas()
         {QStringLiteral("bancos"), [] { return new forms::TF_Bancos(); }},
         // The treasury's cheque printing.
         {QStringLiteral("cheques"), [] { return new cheques::TF_Impressao_Cheque_Tarquel(); }},
+        // Transfers between the company's own accounts.
+        {QStringLiteral("transferencias"), [] { return new transferencias::TF_Transferencia_Novo(); }},
     };
     return telas;
 }

@@ -1,6 +1,8 @@
 #include "support/dirige.h"
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -23,6 +25,24 @@ int Dirige(QWidget* w, const Acao& acao)
             d->QDialog::done(QDialog::Rejected);
     });
     return d->exec();
+}
+
+void Clica(QWidget* w)
+{
+    ASSERT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void Digita(QWidget* campo, const QString& texto)
+{
+    campo->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), campo) << campo->objectName().toStdString();
+    if (auto* s = qobject_cast<QSpinBox*>(campo))
+        s->selectAll();
+    else if (auto* l = qobject_cast<QLineEdit*>(campo))
+        l->selectAll();
+    QTest::keyClicks(campo, texto);
+    QTest::keyClick(campo, Qt::Key_Tab);
 }
 
 }  // namespace kovra::test

@@ -14,4 +14,9 @@ using Acao = std::function<void(QDialog&)>;
 // never hangs. Returns exec()'s result.
 int Dirige(QWidget* w, const Acao& acao);
 
+// A click on an enabled control (a test failure when it is disabled).
+void Clica(QWidget* w);
+// Typed over what the field shows, then left with Tab (its exit runs).
+void Digita(QWidget* campo, const QString& texto);
+
 }  // namespace kovra::test

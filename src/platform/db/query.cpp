@@ -466,6 +466,20 @@ void Query::SetDisplayFormat(const QString& fieldName, const QString& format)
 
 QString Query::DisplayFormat(const QString& fieldName) const { return displayFormats_.value(fieldName.toUpper()); }
 
+void Query::SetDisplayLabel(const QString& fieldName, const QString& label)
+{
+    if (label.isEmpty())
+        displayLabels_.remove(fieldName.toUpper());
+    else
+        displayLabels_.insert(fieldName.toUpper(), label);
+    notifyModelReset();
+}
+
+QString Query::DisplayLabel(const QString& fieldName) const
+{
+    return displayLabels_.value(fieldName.toUpper(), fieldName);
+}
+
 QString Query::displayText(const QVariant& v, int column) const
 {
     if (!displayFormats_.isEmpty() && column >= 0 && column < int(fields_.size()) && !isNullValue(v)) {
@@ -1274,7 +1288,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
 QVariant QueryModel::headerData(int section, Qt::Orientation o, int role) const
 {
     if (role != Qt::DisplayRole) return {};
-    if (o == Qt::Horizontal) return section < q_->FieldCount() ? q_->fields_[section].name : QVariant();
+    if (o == Qt::Horizontal)
+        return section < q_->FieldCount() ? q_->DisplayLabel(q_->fields_[section].name) : QVariant();
     return section + 1;
 }
 
