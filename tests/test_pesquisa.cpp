@@ -23,22 +23,18 @@
 #include "forms/C_PesquisaGlobal2.h"
 #include "forms/C_PesquisaGlobal5.h"
 #include "forms/C_PesquisaGlobal5Report.h"
+#include "support/dirige.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
 
 using namespace kovra;
 using namespace kovra::forms;
+using kovra::test::Captura;
 
 namespace {
 
 // Saves what the dialog shows for the documentation when KOVRA_CAPTURA_TELAS
 // names a folder.
-void Captura(QWidget& dialogo, const QString& nome)
-{
-    if (qEnvironmentVariableIsSet("KOVRA_CAPTURA_TELAS"))
-        dialogo.grab().save(qEnvironmentVariable("KOVRA_CAPTURA_TELAS") + QLatin1Char('/') + nome);
-}
-
 void ClicaTitulo(QTableView* grade, int coluna)
 {
     QHeaderView* titulos = grade->horizontalHeader();

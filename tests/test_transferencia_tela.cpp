@@ -356,6 +356,13 @@ TEST_P(TransferenciaTelaTest, IndicesDiferentesTrazemOCambioDoDia)
         EXPECT_TRUE(f.MainTable->FieldByName(QStringLiteral("VALOR_CAMBIO")).IsNull());
         Digita(f.DBEdit8, QStringLiteral("88021"));
         EXPECT_DOUBLE_EQ(f.MainTable->FieldByName(QStringLiteral("VALOR_CAMBIO")).AsFloat(), 5.7432);
+        // The exchange history brings a debit kind, which the credit side changes.
+        Digita(f.DBEdit10, QStringLiteral("105"));
+        Digita(f.DBEdit9, QStringLiteral("TRC"));
+        Digita(f.DBEdit5, QStringLiteral("105"));
+        QTest::keyClick(f.DBEdit4, Qt::Key_Tab);  // the kind leads to the destination
+        Digita(f.DBEdit12, QStringLiteral("Compra de US$ 1.000,00"));
+        Captura(f, QStringLiteral("transferencia-detalhe.png"));
         Clica(f.B_Grava);
     });
     Clica(t->B_Novo);

@@ -37,6 +37,7 @@
 #include "options.h"
 #include "repasse.h"
 #include "session.h"
+#include "transferencias_cmd.h"
 
 namespace kovra::host {
 
@@ -1193,6 +1194,7 @@ int RunCommand(const Options& options)
         {QStringLiteral("boletos"), cmdBoletos},
         {QStringLiteral("duplicatas"), cmdDuplicatas},
         {QStringLiteral("cheques"), cmdCheques},
+        {QStringLiteral("transferencia"), cmdTransferencia},
         {QStringLiteral("tela"), cmdTela},
     };
     // One way out for every error: stderr, JSON with --json; 2 for a command line

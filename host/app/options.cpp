@@ -37,6 +37,10 @@ QString Usage()
                "                      [--condicoes TEXTO] [--saida DIR | --impressora FILA] [--db DIR]\n"
                "  kovra-host cheques  --banco N --agencia A --conta N [--inicial N] [--final N] [--verso]\n"
                "                      [--copia N] [--relacao] [--recibos] [--saida DIR | --impressora FILA] [--db DIR]\n"
+               "  kovra-host transferencia --origem EMPRESA/CONTA --destino EMPRESA/CONTA --valor V [--data AAAA-MM-DD]\n"
+               "                      [--historicos HO/HD] [--especies EO/ED] [--documento D] [--complemento T]\n"
+               "                      [--nominal N] [--cambio R] [--db DIR]   uma transferência entre contas da empresa\n"
+               "  kovra-host transferencia --exclui N [--db DIR]   exclui a transferência N\n"
                "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos, cheques, transferencias)\n"
                "opções:\n"
                "  --db DIR            pasta do banco de dados (padrão: %1)\n"
@@ -146,6 +150,17 @@ Options ParseOptions(const QStringList& arguments)
         else if (a == QLatin1String("--copia")) o.copia = value(i);
         else if (a == QLatin1String("--relacao")) o.relacao = true;
         else if (a == QLatin1String("--recibos")) o.recibos = true;
+        else if (a == QLatin1String("--origem")) o.origem = value(i);
+        else if (a == QLatin1String("--destino")) o.destino = value(i);
+        else if (a == QLatin1String("--valor")) o.valor = value(i);
+        else if (a == QLatin1String("--data")) o.data = value(i);
+        else if (a == QLatin1String("--historicos")) o.historicos = value(i);
+        else if (a == QLatin1String("--especies")) o.especies = value(i);
+        else if (a == QLatin1String("--documento")) o.documento = value(i);
+        else if (a == QLatin1String("--complemento")) o.complemento = value(i);
+        else if (a == QLatin1String("--nominal")) o.nominal = value(i);
+        else if (a == QLatin1String("--cambio")) o.cambio = value(i);
+        else if (a == QLatin1String("--exclui")) o.exclui = value(i);
         else if (!a.startsWith(QLatin1Char('-')) && o.command.isEmpty()) o.command = a;
         else if (!a.startsWith(QLatin1Char('-')) && o.command == QLatin1String("tela") && o.tela.isEmpty()) o.tela = a;
         else if (!a.startsWith(QLatin1Char('-'))) erro(QStringLiteral("Argumento inesperado: ") + a);

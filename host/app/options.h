@@ -8,7 +8,7 @@
 namespace kovra::host {
 
 struct Options {
-    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos, duplicatas, cheques, tela
+    QString command;    // demo, init, importar, remessa, retorno, simular-retorno, leiautes, boletos, duplicatas, cheques, transferencia, tela
     QString db;         // --db DIR
     QString saida;      // --saida DIR (or F.RET for simular-retorno)
     bool json = false;  // --json
@@ -44,6 +44,17 @@ struct Options {
     QString copia;                 // cheques --copia N: the file copies, numbered from N
     bool relacao = false;          // cheques --relacao: the list of issued cheques
     bool recibos = false;          // cheques --recibos: a receipt per cheque printed
+    QString origem;                // transferencia --origem EMPRESA/CONTA
+    QString destino;               // transferencia --destino EMPRESA/CONTA
+    QString valor;                 // transferencia --valor V
+    QString data;                  // transferencia --data AAAA-MM-DD
+    QString historicos;            // transferencia --historicos ORIGEM/DESTINO
+    QString especies;              // transferencia --especies ORIGEM/DESTINO
+    QString documento;             // transferencia --documento D
+    QString complemento;           // transferencia --complemento TEXTO
+    QString nominal;               // transferencia --nominal TEXTO
+    QString cambio;                // transferencia --cambio R
+    QString exclui;                // transferencia --exclui N (delete that transfer)
     QString tela;                  // tela NOME (the library screen)
     QString captura;               // tela --captura F.png (a picture of the screen, then exit)
     bool help = false;

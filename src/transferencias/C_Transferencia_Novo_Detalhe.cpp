@@ -159,29 +159,36 @@ TF_Transferencia_Novo_Detalhe::TF_Transferencia_Novo_Detalhe(QWidget* parent) : 
         *l.especie = campo(c, n[11], 50);
         *l.bEspecie = lupa(c, n[12], QStringLiteral("Pesquisar espécies"));
 
+        // Label | field and its search | what it looks up.
         auto* g = new QGridLayout(c);
         g->setObjectName(QStringLiteral("Layout") + c->objectName());
+        auto comLupa = [](QWidget* campo, QToolButton* botao) {
+            auto* h = new QHBoxLayout();
+            h->setSpacing(2);
+            h->addWidget(campo);
+            if (botao)
+                h->addWidget(botao);
+            h->addStretch(1);
+            return h;
+        };
         g->addWidget(rotulo(c, QStringLiteral("Empresa"), *l.empresa), 0, 0);
-        g->addWidget(*l.empresa, 0, 1);
-        g->addWidget(*l.bEmpresa, 0, 2);
-        g->addWidget(*l.razao, 0, 3, 1, 3);
+        g->addLayout(comLupa(*l.empresa, *l.bEmpresa), 0, 1);
+        g->addWidget(*l.razao, 0, 2);
         g->addWidget(rotulo(c, QStringLiteral("Conta"), *l.conta), 1, 0);
-        g->addWidget(*l.conta, 1, 1);
-        g->addWidget(*l.bConta, 1, 2);
-        g->addWidget(*l.nomeConta, 1, 3, 1, 3);
+        g->addLayout(comLupa(*l.conta, *l.bConta), 1, 1);
+        g->addWidget(*l.nomeConta, 1, 2);
         g->addWidget(new QLabel(QStringLiteral("Banco"), c), 2, 0);
-        g->addWidget(*l.banco, 2, 1, 1, 3);
-        g->addWidget(new QLabel(QStringLiteral("Agência"), c), 2, 4);
-        g->addWidget(*l.agencia, 2, 5);
+        auto* bancoAgencia = new QHBoxLayout();
+        bancoAgencia->addWidget(*l.banco, 1);
+        bancoAgencia->addWidget(new QLabel(QStringLiteral("Agência"), c));
+        bancoAgencia->addWidget(*l.agencia, 1);
+        g->addLayout(bancoAgencia, 2, 1, 1, 2);
         g->addWidget(rotulo(c, QStringLiteral("Histórico"), *l.historico), 3, 0);
-        g->addWidget(*l.historico, 3, 1);
-        g->addWidget(*l.bHistorico, 3, 2);
-        g->addWidget(*l.descHistorico, 3, 3, 1, 3);
+        g->addLayout(comLupa(*l.historico, *l.bHistorico), 3, 1);
+        g->addWidget(*l.descHistorico, 3, 2);
         g->addWidget(rotulo(c, QStringLiteral("Espécie"), *l.especie), 4, 0);
-        g->addWidget(*l.especie, 4, 1);
-        g->addWidget(*l.bEspecie, 4, 2);
-        g->setColumnStretch(3, 1);
-        g->setColumnStretch(5, 1);
+        g->addLayout(comLupa(*l.especie, *l.bEspecie), 4, 1);
+        g->setColumnStretch(2, 1);
         principal->addWidget(c);
     }
 
@@ -193,7 +200,7 @@ TF_Transferencia_Novo_Detalhe::TF_Transferencia_Novo_Detalhe(QWidget* parent) : 
         lblNominal = rotulo(GroupBoxOrigem, QStringLiteral("Nominal"), DBEdit7);
         lblNominal->setObjectName(QStringLiteral("lblNominal"));
         g->addWidget(lblNominal, 5, 0);
-        g->addWidget(DBEdit7, 5, 1, 1, 5);
+        g->addWidget(DBEdit7, 5, 1, 1, 2);
     }
     // The index and rate, at the foot of the destination.
     {
@@ -209,7 +216,7 @@ TF_Transferencia_Novo_Detalhe::TF_Transferencia_Novo_Detalhe(QWidget* parent) : 
         h->addWidget(lblIndice, 1);
         h->addWidget(rotulo(PanelIndice, QStringLiteral("&Câmbio"), edtCambio));
         h->addWidget(edtCambio);
-        g->addWidget(PanelIndice, 5, 0, 1, 6);
+        g->addWidget(PanelIndice, 5, 0, 1, 3);
     }
 
     PanelFinal = new QWidget(Corpo);
@@ -376,15 +383,38 @@ void TF_Transferencia_Novo_Detalhe::falha(const QString& mensagem, QWidget* camp
 
 // --- exits ----------------------------------------------------------------------------------
 
+// A field's exit runs when the focus leaves it for another field of this screen
+// (not for another window: a message, a search). A window that is not active
+// gets no focus events: there the field's editingFinished (a host typing into
+// the screen, the save running the focused field's exit) runs it instead, once.
 void TF_Transferencia_Novo_Detalhe::saida(TDBEdit* campo, void (TF_Transferencia_Novo_Detalhe::*handler)())
 {
     saidas_.insert(campo, handler);
     campo->installEventFilter(this);
+    connect(campo, &QLineEdit::editingFinished, this, [this, campo] {
+        if (!saiuPorFoco_.contains(campo))
+            executaSaida(campo);
+    });
+}
+
+void TF_Transferencia_Novo_Detalhe::executaSaida(TDBEdit* campo)
+{
+    const auto it = saidas_.constFind(campo);
+    if (it == saidas_.constEnd() || emSaida_ || !isVisible())
+        return;
+    const auto handler = it.value();
+    emSaida_ = true;
+    GuardEvent(this, [this, campo, handler] {
+        campo->UpdateRecord();
+        (this->*handler)();
+    });
+    emSaida_ = false;
 }
 
 bool TF_Transferencia_Novo_Detalhe::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
+        saiuPorFoco_.remove(watched);
         // Entering an account records its number; entering the amount drops its
         // thousands separators, so it is edited as a plain number.
         if (watched == DBEdit3)
@@ -399,19 +429,13 @@ bool TF_Transferencia_Novo_Detalhe::eventFilter(QObject* watched, QEvent* event)
             if (valor != DBEdit11->text())
                 DBEdit11->setText(valor);
         }
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        const auto it = saidas_.constFind(watched);
-        // Another window taking the focus (a message, a search) is not an exit.
-        if (it != saidas_.constEnd() && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-            !emSaida_ && isVisible()) {
-            auto* campo = static_cast<TDBEdit*>(watched);
-            const auto handler = it.value();
-            emSaida_ = true;
-            GuardEvent(this, [this, campo, handler] {
-                campo->UpdateRecord();
-                (this->*handler)();
-            });
-            emSaida_ = false;
+        if (saidas_.contains(watched)) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                executaSaida(static_cast<TDBEdit*>(watched));
+            // After the exit: one that put the focus back has entered the field
+            // again, and the line edit's own editingFinished is still to come.
+            saiuPorFoco_.insert(watched);
         }
     }
     return forms::TF_DetailGrid2::eventFilter(watched, event);

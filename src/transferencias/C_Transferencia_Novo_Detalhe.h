@@ -19,6 +19,7 @@
 // transfer is deleted both of its movements must be unreconciled.
 
 #include <QPointer>
+#include <QSet>
 
 #include "forms/C_DetailGrid2.h"
 
@@ -138,6 +139,7 @@ private:
     void mostraIndice(bool mostra);
     void liberaEspecie(Lado lado, bool liberada);
     void saida(forms::TDBEdit* campo, void (TF_Transferencia_Novo_Detalhe::*handler)());
+    void executaSaida(forms::TDBEdit* campo);
     void falha(const QString& mensagem, QWidget* campo);
     QString texto(const char* campo) const;
     void escreve(const char* campo, const QVariant& valor);
@@ -145,6 +147,7 @@ private:
     bool chavesLiberadas_ = true;
     bool emSaida_ = false;
     QHash<QObject*, void (TF_Transferencia_Novo_Detalhe::*)()> saidas_;
+    QSet<QObject*> saiuPorFoco_;  // fields whose exit the focus already ran since they were entered
     // Per side: the account key chosen in the last search and its number.
     qint64 contaPesquisada_[2] = {0, 0};
     QString numeroPesquisado_[2];

@@ -45,4 +45,10 @@ void Digita(QWidget* campo, const QString& texto)
     QTest::keyClick(campo, Qt::Key_Tab);
 }
 
+void Captura(QWidget& tela, const QString& nome)
+{
+    if (qEnvironmentVariableIsSet("KOVRA_CAPTURA_TELAS"))
+        tela.grab().save(qEnvironmentVariable("KOVRA_CAPTURA_TELAS") + QLatin1Char('/') + nome);
+}
+
 }  // namespace kovra::test

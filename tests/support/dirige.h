@@ -18,5 +18,8 @@ int Dirige(QWidget* w, const Acao& acao);
 void Clica(QWidget* w);
 // Typed over what the field shows, then left with Tab (its exit runs).
 void Digita(QWidget* campo, const QString& texto);
+// With KOVRA_CAPTURA_TELAS set, a picture of `tela` saved there as `nome` (the
+// screenshots of the documentation).
+void Captura(QWidget& tela, const QString& nome);
 
 }  // namespace kovra::test
