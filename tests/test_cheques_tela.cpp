@@ -33,6 +33,7 @@
 #include "kovrabank/rdprint.h"
 #include "kovrabank/report.h"
 #include "support/dirige.h"
+#include "support/tela_dirigida.h"
 #include "support/qt_printers.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
@@ -107,23 +108,13 @@ QStringList Nominais(const matricial::Documento& doc)
 
 // --- the fixture -------------------------------------------------------------------------
 
-class ChequesTelaTest : public HostDbTest {
+class ChequesTelaTest : public TelaDirigidaTest {
 protected:
     void SetUp() override
     {
-        HostDbTest::SetUp();
+        TelaDirigidaTest::SetUp();
         if (IsSkipped())
             return;
-        SetErrorHandler([this](QObject*, const std::exception& e) { erros << MensagemDaExcecao(e); });
-        tela.onModal = [this](QWidget* w) {
-            if (roteiro.empty()) {
-                ADD_FAILURE() << "tela inesperada: " << w->windowTitle().toStdString();
-                return 0;
-            }
-            const Acao acao = std::move(roteiro.front());
-            roteiro.pop_front();
-            return Dirige(w, acao);
-        };
         impressora::DefinePastaTrabalho(pasta.path());
         impressora::DefineDestinoTrabalhos([this](const QByteArray& dados, const QString&, const QString& titulo) {
             trabalhos.push_back(dados);
@@ -135,9 +126,7 @@ protected:
         telas.clear();
         impressora::DefineDestinoTrabalhos({});
         impressora::DefinePastaTrabalho({});
-        SetErrorHandler({});
-        EXPECT_TRUE(roteiro.empty()) << "telas esperadas e não abertas: " << roteiro.size();
-        HostDbTest::TearDown();
+        TelaDirigidaTest::TearDown();
     }
 
     // A screen shown and active, its cheques written to this test's folder and
@@ -240,8 +229,6 @@ protected:
     std::vector<std::unique_ptr<Tela>> telas;
     std::vector<matricial::Documento> documentos;
     std::vector<QByteArray> trabalhos;
-    std::deque<Acao> roteiro;
-    QStringList erros;
 };
 
 // --- two lists at once ---------------------------------------------------------------------

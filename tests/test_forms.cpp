@@ -36,6 +36,7 @@
 #include "kovrabank/report.h"
 #include "kovrabank/ui.h"
 #include "support/dirige.h"
+#include "support/tela_dirigida.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
 
@@ -122,29 +123,17 @@ void Captura(QWidget& w, const QString& nome)
 // The host's database adopted through DBSync, a scripted screen whose modal
 // forms are run by the actions queued in `roteiro`, and the errors the screens'
 // handlers hand over for the error form, collected instead of shown.
-class FormsTest : public HostDbTest {
+class FormsTest : public TelaDirigidaTest {
 protected:
     void SetUp() override
     {
-        HostDbTest::SetUp();
+        TelaDirigidaTest::SetUp();
         if (IsSkipped())
             return;
-        tela.onModal = [this](QWidget* w) {
-            if (roteiro.empty()) {
-                ADD_FAILURE() << "tela inesperada: " << w->windowTitle().toStdString();
-                return 0;
-            }
-            const Acao acao = std::move(roteiro.front());
-            roteiro.pop_front();
-            return Dirige(w, acao);
-        };
-        SetErrorHandler([this](QObject*, const std::exception& e) { erros << MensagemDaExcecao(e); });
     }
     void TearDown() override
     {
-        SetErrorHandler({});
-        EXPECT_TRUE(roteiro.empty()) << "telas esperadas e não abertas: " << roteiro.size();
-        HostDbTest::TearDown();
+        TelaDirigidaTest::TearDown();
     }
 
     void Direitos(int noInsert, int noUpdate, int noDelete)
@@ -167,8 +156,6 @@ protected:
         return p;
     }
 
-    std::deque<Acao> roteiro;
-    QStringList erros;
 };
 
 // Cases where the engine makes a difference run on each; the others on SQLite.

@@ -19,6 +19,7 @@
 #include "kovrabank/entry.h"
 #include "kovrabank/error.h"
 #include "support/dirige.h"
+#include "support/tela_dirigida.h"
 #include "support/qt_printers.h"
 #include "support/remessa_fixture.h"
 #include "support/testdb.h"
@@ -45,30 +46,18 @@ QString Descreve(qint64 conta, const QString& especie, double valor)
     return QStringLiteral("%1 %2 %3").arg(conta).arg(especie).arg(valor, 0, 'f', 2);
 }
 
-class TransferenciaTelaTest : public HostDbTest {
+class TransferenciaTelaTest : public TelaDirigidaTest {
 protected:
     void SetUp() override
     {
-        HostDbTest::SetUp();
+        TelaDirigidaTest::SetUp();
         if (IsSkipped())
             return;
-        SetErrorHandler([this](QObject*, const std::exception& e) { erros << MensagemDaExcecao(e); });
-        tela.onModal = [this](QWidget* w) {
-            if (roteiro.empty()) {
-                ADD_FAILURE() << "tela inesperada: " << w->windowTitle().toStdString();
-                return 0;
-            }
-            const Acao acao = std::move(roteiro.front());
-            roteiro.pop_front();
-            return Dirige(w, acao);
-        };
     }
     void TearDown() override
     {
         lista.reset();
-        SetErrorHandler({});
-        EXPECT_TRUE(roteiro.empty()) << "telas esperadas e não abertas: " << roteiro.size();
-        HostDbTest::TearDown();
+        TelaDirigidaTest::TearDown();
     }
 
     TF_Transferencia_Novo* AbreLista()
@@ -168,8 +157,6 @@ protected:
     }
 
     std::unique_ptr<TF_Transferencia_Novo> lista;
-    std::deque<Acao> roteiro;
-    QStringList erros;
     QList<qint64> chavesIniciais;
 };
 

@@ -35,6 +35,7 @@
 #include "kovrabank/report.h"
 #include "kovrabank/ui.h"
 #include "options.h"
+#include "dirige_tela.h"
 #include "repasse.h"
 #include "session.h"
 #include "transferencias_cmd.h"
@@ -921,28 +922,6 @@ private:
     const ExecucaoCheques& o_;
     QString pasta_;
 };
-
-template <class T>
-T* controle(QWidget* tela, const char* nome)
-{
-    T* c = tela->findChild<T*>(QString::fromLatin1(nome));
-    if (!c)
-        throw Error(QStringLiteral("A tela de cheques da biblioteca não tem o controle %1.").arg(QLatin1String(nome)));
-    return c;
-}
-
-// A text typed into a field and the field left, as the user does.
-void digita(QWidget* tela, const char* nome, const QString& texto)
-{
-    QWidget* campo = controle<QWidget>(tela, nome);
-    if (auto* spin = qobject_cast<QSpinBox*>(campo)) {
-        spin->setValue(texto.toInt());
-        emit spin->editingFinished();
-    } else if (auto* linha = qobject_cast<QLineEdit*>(campo)) {
-        linha->setText(texto);
-        emit linha->editingFinished();
-    }
-}
 
 int numeroDaOpcao(const QString& texto, const QString& opcao, qint64 maximo)
 {

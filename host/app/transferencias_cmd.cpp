@@ -14,6 +14,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/ui.h"
 #include "options.h"
+#include "dirige_tela.h"
 #include "repasse.h"
 
 namespace kovra::host {
@@ -52,24 +53,6 @@ QPair<QString, QString> parDe(const QString& texto, const QString& opcao)
     if (partes.size() != 2)
         uso(QStringLiteral("Use %1 ORIGEM/DESTINO: %2").arg(opcao, texto));
     return {partes[0].trimmed(), partes[1].trimmed()};
-}
-
-template <class T>
-T* controle(QWidget* tela, const char* nome)
-{
-    T* c = tela->findChild<T*>(QString::fromLatin1(nome));
-    if (!c)
-        throw Error(QStringLiteral("A tela de transferências da biblioteca não tem o controle %1.").arg(QLatin1String(nome)));
-    return c;
-}
-
-// A text typed into a field and the field left, as the user does.
-void digita(QWidget* tela, const char* nome, const QString& texto)
-{
-    auto* campo = controle<QLineEdit>(tela, nome);
-    campo->setText(texto);
-    emit campo->textEdited(texto);
-    emit campo->editingFinished();
 }
 
 struct Pedido {
