@@ -134,6 +134,18 @@ private:
 
 TEST_P(TransferenciaDbTest, InsercaoCriaOsDoisMovimentosNasContasEEmpresas)
 {
+    // A euro account with the euro's quotation of the day, and one in pounds,
+    // an index without quotation.
+    Ora("INSERT INTO KOVRA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, SIGLA) VALUES (4, 'Libra esterlina', '£')");
+    Ora("INSERT INTO KOVRA_FIN.INDICE_VALOR (CODIGO_INDICE, DATA, VALOR) "
+        "VALUES (3, TO_DATE('05/05/2025', 'DD/MM/YYYY'), 6.4218)");
+    Ora("INSERT INTO KOVRA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, NOME, ATIVA, "
+        "CODIGO_INDICE) VALUES (9298, 2, 341, 'Itaú - conta em euro', 'S', 3)");
+    Ora("INSERT INTO KOVRA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, NOME, ATIVA, "
+        "CODIGO_INDICE) VALUES (9299, 2, 341, 'Itaú - conta em libra', 'S', 4)");
+
+    // Reais: 9201/9202 (index 1, the national currency), 9101 (no index);
+    // dollars: 9203. The rate is the foreign side's quotation in reais.
     struct Caso {
         int origem, destino;
         const char* valor;
@@ -144,9 +156,14 @@ TEST_P(TransferenciaDbTest, InsercaoCriaOsDoisMovimentosNasContasEEmpresas)
     const Caso casos[] = {
         {9201, 9202, "1500.25", nullptr, 1500.25, 2, 2},
         {9101, 9201, "800.00", nullptr, 800.00, 1, 2},           // between two companies of the group
-        {9203, 9201, "500.00", "5.7012", 2850.60, 2, 2},         // dollars sold for reais
-        {9201, 9203, "5743.20", "0.17411896", 1000.00, 2, 2},    // reais buy dollars
-        {9201, 9203, "333.33", "0.3", 100.00, 2, 2},             // 99,999 rounds to cents
+        {9203, 9201, "500.00", "5.7012", 2850.60, 2, 2},         // dollars sold for reais: x rate
+        {9201, 9203, "5743.20", "5.7432", 1000.00, 2, 2},        // reais buy dollars: / rate
+        {9101, 9203, "1148.64", "5.7432", 200.00, 1, 2},         // an account without index is in reais
+        {9203, 9298, "1000.00", "5.6631", 881.86, 2, 2},         // dollars to euros: x rate / euro of the day
+        {9203, 9299, "100.00", "5.6631", 566.31, 2, 2},          // no pound quotation: not divided
+        {9203, 9201, "500.00", "0", 500.00, 2, 2},               // rate 0: as without rate
+        {9203, 9201, "10.01", "0.5", 5.01, 2, 2},                // 5,005 rounds away from zero
+        {9201, 9203, "1.15", "2", 0.58, 2, 2},                   // 0,575 too
     };
     int seq = 1;
     for (const Caso& c : casos) {
@@ -184,6 +201,10 @@ TEST_P(TransferenciaDbTest, InsercaoCriaOsDoisMovimentosNasContasEEmpresas)
     // The demo transfers went through the same rules.
     EXPECT_DOUBLE_EQ(Movimento(Chave(9202, "DESTINO")).valor, 1000.00);
     EXPECT_DOUBLE_EQ(Movimento(Chave(9203, "DESTINO")).valor, 2850.60);
+    const Mov grupo = Movimento(Chave(9204, "DESTINO"));
+    EXPECT_EQ(grupo.conta, 9205);
+    EXPECT_EQ(grupo.empresa, 1);
+    EXPECT_DOUBLE_EQ(grupo.valor, 12000.00);
 
     // An account that does not exist refuses the transfer, and leaves no movement.
     const QString erro = Recusa(QStringLiteral("INSERT INTO KOVRA_FIN.TRANSFERENCIA_BANCARIA (SEQUENCIAL_TRANSFERENCIA, "
@@ -199,16 +220,18 @@ TEST_P(TransferenciaDbTest, MovimentosAcompanhamAAlteracao)
     Transfere(1, 9201, 9202, "100.00", QStringLiteral("CODIGO_ESPECIE_ORIGEM, NOMINAL"), QStringLiteral("'CHE', 'Caixa'"));
     const qint64 o = Chave(1, "ORIGEM"), d = Chave(1, "DESTINO");
 
+    // Now dollars of the group company sold for reais of company 1.
     Ora("UPDATE KOVRA_FIN.TRANSFERENCIA_BANCARIA SET DATA = TO_DATE('07/05/2025', 'DD/MM/YYYY'), "
-        "SEQUENCIAL_CONTA_DESTINO = 9102, CODIGO_ESPECIE_ORIGEM = 'DEB', CODIGO_ESPECIE_DESTINO = 'DEP', "
-        "CODIGO_HISTORICO_ORIGEM = 101, CODIGO_HISTORICO_DESTINO = 102, VALOR = 200.00, VALOR_CAMBIO = 2.5, "
+        "SEQUENCIAL_CONTA_ORIGEM = 9203, SEQUENCIAL_CONTA_DESTINO = 9102, CODIGO_ESPECIE_ORIGEM = 'DEB', "
+        "CODIGO_ESPECIE_DESTINO = 'DEP', CODIGO_HISTORICO_ORIGEM = 101, CODIGO_HISTORICO_DESTINO = 102, "
+        "VALOR = 200.00, VALOR_CAMBIO = 5.6980, "
         "DOCUMENTO = 'TED-77', HISTORICO = 'Cobertura de saldo', NOMINAL = 'Tesouraria' "
         "WHERE SEQUENCIAL_TRANSFERENCIA = 1");
     EXPECT_EQ(Chave(1, "ORIGEM"), o);
     EXPECT_EQ(Chave(1, "DESTINO"), d);
     EXPECT_EQ(Movimentos(1), 2);
     const Mov mo = Movimento(o), md = Movimento(d);
-    EXPECT_EQ(mo.conta, 9201);
+    EXPECT_EQ(mo.conta, 9203);
     EXPECT_EQ(mo.empresa, 2);
     EXPECT_EQ(md.conta, 9102);
     EXPECT_EQ(md.empresa, 1);  // the new account's company
@@ -217,7 +240,13 @@ TEST_P(TransferenciaDbTest, MovimentosAcompanhamAAlteracao)
     EXPECT_EQ(mo.historico, QVariant(101));
     EXPECT_EQ(md.historico, QVariant(102));
     EXPECT_DOUBLE_EQ(mo.valor, 200.00);
-    EXPECT_DOUBLE_EQ(md.valor, 500.00);
+    EXPECT_DOUBLE_EQ(md.valor, 1139.60);
+
+    // Back to reais on both sides, the rate forgotten: the destination gets VALOR.
+    Ora("UPDATE KOVRA_FIN.TRANSFERENCIA_BANCARIA SET SEQUENCIAL_CONTA_ORIGEM = 9201, VALOR_CAMBIO = NULL "
+        "WHERE SEQUENCIAL_TRANSFERENCIA = 1");
+    EXPECT_DOUBLE_EQ(Movimento(d).valor, 200.00);
+    EXPECT_EQ(Movimento(o).conta, 9201);
     for (const Mov& m : {mo, md}) {
         EXPECT_EQ(m.data, "07/05/2025");
         EXPECT_EQ(m.documento, "TED-77");

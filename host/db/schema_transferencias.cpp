@@ -11,14 +11,17 @@
 //  - delete: both movements go, unless one of them is reconciled.
 //
 // Amounts. VALOR is what leaves the origin account, in the origin account's
-// currency. VALOR_CAMBIO, when set, is how many units of the destination
-// account's currency one unit of the origin's buys, so the destination movement
-// is round(VALOR * VALOR_CAMBIO, 2): from a dollar account to a reais account
-// the rate is the dollar's quotation (5,7432); from reais to dollars it is its
-// inverse (0,17411896). One rule for every pair of currencies, without the
-// database having to know which side is the national currency; the screen
-// derives the rate from the quotations of both indexes (national currency = 1).
-// Without a rate both movements carry VALOR.
+// currency. VALOR_CAMBIO is what the screen writes when the two accounts are kept
+// in different indexes: the quotation, in national currency, of the origin's
+// index when that one is foreign, else of the destination's. So the destination
+// gets VALOR x rate from a foreign account (divided by the destination index's
+// quotation of the day when that one is foreign too) and VALOR / rate from a
+// national one, rounded to cents half away from zero. Without a rate (or with 0)
+// both movements carry VALOR. The national currency is
+// KOVRA.CONFIG_KOVRA.MOEDA_NACIONAL; an account without index is kept in it. One
+// function per engine holds the rule (kovra_fin.transferencia_valor_destino on
+// PostgreSQL, the connection function kovra_fin_transferencia_valor_destino on
+// SQLite: a trigger of KOVRA_FIN's file cannot name KOVRA's tables).
 //
 // Document. A movement's DOCUMENTO is the transfer's, or '-' (a 'CHE' origin is
 // then a cheque waiting for printing). Printing writes the cheque number into
@@ -113,7 +116,8 @@ BEGIN
      DOCUMENTO, NOMINAL, VALOR, CODIGO_HISTORICO, COMPLEMENTO, SEQUENCIAL_TRANSFERENCIA)
   SELECT t.MOVIMENTO_BANCARIO_DESTINO, c.SEQUENCIAL_CONTA_CORRENTE, c.CODIGO_EMPRESA, t.DATA,
          COALESCE(t.CODIGO_ESPECIE_DESTINO, 'TRC'), COALESCE(t.DOCUMENTO, '-'), t.NOMINAL,
-         CASE WHEN t.VALOR_CAMBIO IS NULL THEN t.VALOR ELSE round(t.VALOR * t.VALOR_CAMBIO, 2) END,
+         kovra_fin_transferencia_valor_destino(t.VALOR, t.VALOR_CAMBIO, t.SEQUENCIAL_CONTA_ORIGEM,
+                                               t.SEQUENCIAL_CONTA_DESTINO, t.DATA),
          t.CODIGO_HISTORICO_DESTINO, t.HISTORICO, t.SEQUENCIAL_TRANSFERENCIA
     FROM TRANSFERENCIA_BANCARIA t
     JOIN CONTA_CORRENTE c ON c.SEQUENCIAL_CONTA_CORRENTE = t.SEQUENCIAL_CONTA_DESTINO
@@ -139,7 +143,8 @@ BEGIN
           UNION ALL
           SELECT 'destino', NEW.MOVIMENTO_BANCARIO_DESTINO, NEW.SEQUENCIAL_CONTA_DESTINO,
                  COALESCE(NEW.CODIGO_ESPECIE_DESTINO, 'TRC'), NEW.CODIGO_HISTORICO_DESTINO,
-                 CASE WHEN NEW.VALOR_CAMBIO IS NULL THEN NEW.VALOR ELSE round(NEW.VALOR * NEW.VALOR_CAMBIO, 2) END) a
+                 kovra_fin_transferencia_valor_destino(NEW.VALOR, NEW.VALOR_CAMBIO, NEW.SEQUENCIAL_CONTA_ORIGEM,
+                                                       NEW.SEQUENCIAL_CONTA_DESTINO, NEW.DATA)) a
     JOIN MOVIMENTO_BANCARIO m ON m.SEQUENCIAL_MOVIMENTO_BANCARIO = a.mov
     JOIN CONTA_CORRENTE c ON c.SEQUENCIAL_CONTA_CORRENTE = a.conta
    WHERE m.DATA_CONCILIACAO IS NOT NULL
@@ -172,7 +177,8 @@ BEGIN
          CODIGO_HISTORICO = NEW.CODIGO_HISTORICO_DESTINO,
          DOCUMENTO = CASE WHEN NEW.DOCUMENTO IS OLD.DOCUMENTO THEN DOCUMENTO ELSE COALESCE(NEW.DOCUMENTO, '-') END,
          NOMINAL = NEW.NOMINAL,
-         VALOR = CASE WHEN NEW.VALOR_CAMBIO IS NULL THEN NEW.VALOR ELSE round(NEW.VALOR * NEW.VALOR_CAMBIO, 2) END,
+         VALOR = kovra_fin_transferencia_valor_destino(NEW.VALOR, NEW.VALOR_CAMBIO, NEW.SEQUENCIAL_CONTA_ORIGEM,
+                                                       NEW.SEQUENCIAL_CONTA_DESTINO, NEW.DATA),
          COMPLEMENTO = NEW.HISTORICO,
          SEQUENCIAL_TRANSFERENCIA = NEW.SEQUENCIAL_TRANSFERENCIA
    WHERE SEQUENCIAL_MOVIMENTO_BANCARIO = NEW.MOVIMENTO_BANCARIO_DESTINO AND DATA_CONCILIACAO IS NULL;
@@ -237,6 +243,46 @@ BEGIN
 END
 $$;
 
+-- The destination movement's amount (see the top of the file): VALOR / rate from
+-- an account in the national currency, VALOR x rate from a foreign one (over the
+-- destination index's quotation of the day when that one is foreign too); VALOR
+-- without a rate.
+CREATE OR REPLACE FUNCTION kovra_fin.transferencia_valor_destino(
+  p_valor numeric, p_cambio numeric, p_conta_origem numeric, p_conta_destino numeric, p_data timestamp)
+  RETURNS numeric
+LANGUAGE plpgsql STABLE AS $$
+DECLARE
+  v_nacional numeric;
+  v_origem numeric;
+  v_destino numeric;
+  v_cotacao numeric;
+  v_valor numeric;
+BEGIN
+  IF p_cambio IS NULL OR p_cambio = 0 THEN
+    RETURN p_valor;
+  END IF;
+  SELECT moeda_nacional INTO v_nacional FROM kovra.config_kovra LIMIT 1;
+  SELECT COALESCE(codigo_indice, v_nacional) INTO v_origem
+    FROM kovra_fin.conta_corrente WHERE sequencial_conta_corrente = p_conta_origem;
+  IF NOT FOUND THEN
+    v_origem := v_nacional;
+  END IF;
+  IF v_origem IS NOT DISTINCT FROM v_nacional THEN
+    RETURN round(p_valor / p_cambio, 2);
+  END IF;
+  v_valor := p_valor * p_cambio;
+  SELECT COALESCE(codigo_indice, v_nacional) INTO v_destino
+    FROM kovra_fin.conta_corrente WHERE sequencial_conta_corrente = p_conta_destino;
+  IF FOUND AND v_destino IS DISTINCT FROM v_nacional THEN
+    v_cotacao := kovra_fin.valor_indice(v_destino, p_data);
+    IF v_cotacao <> 0 THEN
+      v_valor := v_valor / v_cotacao;
+    END IF;
+  END IF;
+  RETURN round(v_valor, 2);
+END
+$$;
+
 CREATE OR REPLACE FUNCTION kovra_fin.transferencia_bancaria_ai() RETURNS trigger
 LANGUAGE plpgsql AS $$
 DECLARE
@@ -258,7 +304,8 @@ BEGIN
      documento, nominal, valor, codigo_historico, complemento, sequencial_transferencia)
   SELECT v_destino, c.sequencial_conta_corrente, c.codigo_empresa, NEW.data,
          COALESCE(NEW.codigo_especie_destino, 'TRC'), COALESCE(NEW.documento, '-'), NEW.nominal,
-         CASE WHEN NEW.valor_cambio IS NULL THEN NEW.valor ELSE round(NEW.valor * NEW.valor_cambio, 2) END,
+         kovra_fin.transferencia_valor_destino(NEW.valor, NEW.valor_cambio, NEW.sequencial_conta_origem,
+                                               NEW.sequencial_conta_destino, NEW.data),
          NEW.codigo_historico_destino, NEW.historico, NEW.sequencial_transferencia
     FROM kovra_fin.conta_corrente c WHERE c.sequencial_conta_corrente = NEW.sequencial_conta_destino;
   IF NOT FOUND THEN
@@ -284,7 +331,8 @@ BEGIN
   PERFORM kovra_fin.transferencia_acerta_movimento(
     NEW.movimento_bancario_destino, 'destino', NEW.sequencial_conta_destino, NEW.data,
     COALESCE(NEW.codigo_especie_destino, 'TRC'), NEW.codigo_historico_destino, v_documento, NEW.nominal,
-    CASE WHEN NEW.valor_cambio IS NULL THEN NEW.valor ELSE round(NEW.valor * NEW.valor_cambio, 2) END,
+    kovra_fin.transferencia_valor_destino(NEW.valor, NEW.valor_cambio, NEW.sequencial_conta_origem,
+                                          NEW.sequencial_conta_destino, NEW.data),
     NEW.historico, NEW.sequencial_transferencia);
   RETURN NULL;
 END
@@ -328,10 +376,11 @@ CREATE TRIGGER tg_transferencia_bancaria_bd BEFORE DELETE ON kovra_fin.transfere
 )SQL";
 
 // Demo: the kinds of movement and the bank histories; a group company with its
-// Itaú agency, three accounts (one in dollars) and a closed one; the dollar's
-// quotations of March 2025; and three transfers between the group company's
-// accounts (an investment, a purchase of dollars, and a sale of dollars whose
-// credit in reais is already reconciled).
+// Itaú agency, three accounts (one in dollars) and a closed one; an Itaú account
+// of company 1 for the group's money; the dollar's quotations of March 2025; three
+// transfers between the group company's accounts (an investment, a purchase of
+// dollars, and a sale of dollars whose credit in reais is already reconciled) and
+// one from the group company to company 1.
 const char* const kDemo = R"SQL(
 INSERT INTO KOVRA_FIN.ESPECIE_MOVIMENTO (CODIGO_ESPECIE_MOVIMENTO, DESCRICAO, TIPO) VALUES ('CHE', 'Cheque', 'D');
 INSERT INTO KOVRA_FIN.ESPECIE_MOVIMENTO (CODIGO_ESPECIE_MOVIMENTO, DESCRICAO, TIPO)
@@ -383,12 +432,12 @@ VALUES (9201, 341, '0912', NULL, 'Sertãozinho - Centro');
 INSERT INTO KOVRA_FIN.CONTA_CORRENTE
   (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NUMERO_CONTA,
    DIGITO_CONTA, DESCRICAO, SEQUENCIAL_AGENCIA, NOME, ATIVA, CODIGO_INDICE)
-VALUES (9201, 2, 341, '0912', NULL, '27415', '3', 'Itaú - movimento', 9201, 'Itaú - movimento', 'S', NULL);
+VALUES (9201, 2, 341, '0912', NULL, '27415', '3', 'Itaú - movimento', 9201, 'Itaú - movimento', 'S', 1);
 INSERT INTO KOVRA_FIN.CONTA_CORRENTE
   (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NUMERO_CONTA,
    DIGITO_CONTA, DESCRICAO, SEQUENCIAL_AGENCIA, NOME, ATIVA, CODIGO_INDICE)
 VALUES (9202, 2, 341, '0912', NULL, '27416', '1', 'Itaú - aplicação automática', 9201,
-        'Itaú - aplicação automática', 'S', NULL);
+        'Itaú - aplicação automática', 'S', 1);
 INSERT INTO KOVRA_FIN.CONTA_CORRENTE
   (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NUMERO_CONTA,
    DIGITO_CONTA, DESCRICAO, SEQUENCIAL_AGENCIA, NOME, ATIVA, CODIGO_INDICE)
@@ -397,7 +446,14 @@ INSERT INTO KOVRA_FIN.CONTA_CORRENTE
   (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NUMERO_CONTA,
    DIGITO_CONTA, DESCRICAO, SEQUENCIAL_AGENCIA, NOME, ATIVA, CODIGO_INDICE)
 VALUES (9204, 2, 341, '0912', NULL, '19833', '0', 'Itaú - conta encerrada', 9201, 'Itaú - conta encerrada', 'N',
-        NULL);
+        1);
+INSERT INTO KOVRA_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NOME)
+VALUES (9205, 341, '1582', NULL, 'Ribeirão Preto - Jardim Paulistano');
+INSERT INTO KOVRA_FIN.CONTA_CORRENTE
+  (SEQUENCIAL_CONTA_CORRENTE, CODIGO_EMPRESA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA, NUMERO_CONTA,
+   DIGITO_CONTA, DESCRICAO, SEQUENCIAL_AGENCIA, NOME, ATIVA, CODIGO_INDICE)
+VALUES (9205, 1, 341, '1582', NULL, '30417', '2', 'Itaú - recursos do grupo', 9205, 'Itaú - recursos do grupo',
+        'S', 1);
 
 INSERT INTO KOVRA_FIN.TRANSFERENCIA_BANCARIA
   (SEQUENCIAL_TRANSFERENCIA, DATA, SEQUENCIAL_CONTA_ORIGEM, SEQUENCIAL_CONTA_DESTINO, CODIGO_ESPECIE_ORIGEM,
@@ -409,13 +465,18 @@ INSERT INTO KOVRA_FIN.TRANSFERENCIA_BANCARIA
    CODIGO_ESPECIE_DESTINO, CODIGO_HISTORICO_ORIGEM, CODIGO_HISTORICO_DESTINO, VALOR, DOCUMENTO, HISTORICO,
    VALOR_CAMBIO)
 VALUES (9202, TO_DATE('14/03/2025', 'DD/MM/YYYY'), 9201, 9203, 'TRF', 'TRC', 105, 105, 5743.20, 'CB-0314',
-        'Compra de US$ 1.000,00 a R$ 5,7432', 0.17411896);
+        'Compra de US$ 1.000,00 a R$ 5,7432', 5.7432);
 INSERT INTO KOVRA_FIN.TRANSFERENCIA_BANCARIA
   (SEQUENCIAL_TRANSFERENCIA, DATA, SEQUENCIAL_CONTA_ORIGEM, SEQUENCIAL_CONTA_DESTINO, CODIGO_ESPECIE_ORIGEM,
    CODIGO_ESPECIE_DESTINO, CODIGO_HISTORICO_ORIGEM, CODIGO_HISTORICO_DESTINO, VALOR, DOCUMENTO, HISTORICO,
    VALOR_CAMBIO)
 VALUES (9203, TO_DATE('20/03/2025', 'DD/MM/YYYY'), 9203, 9201, 'TRF', 'TRC', 105, 105, 500.00, 'CB-0320',
         'Venda de US$ 500,00 a R$ 5,7012', 5.7012);
+INSERT INTO KOVRA_FIN.TRANSFERENCIA_BANCARIA
+  (SEQUENCIAL_TRANSFERENCIA, DATA, SEQUENCIAL_CONTA_ORIGEM, SEQUENCIAL_CONTA_DESTINO, CODIGO_ESPECIE_ORIGEM,
+   CODIGO_ESPECIE_DESTINO, CODIGO_HISTORICO_ORIGEM, CODIGO_HISTORICO_DESTINO, VALOR, DOCUMENTO, HISTORICO, NOMINAL)
+VALUES (9204, TO_DATE('19/03/2025', 'DD/MM/YYYY'), 9201, 9205, 'TRF', 'TRC', 101, 102, 12000.00, 'TED-0319',
+        'Repasse para a matriz', 'Máquinas São João');
 UPDATE KOVRA_FIN.MOVIMENTO_BANCARIO SET DATA_CONCILIACAO = TO_DATE('21/03/2025', 'DD/MM/YYYY')
  WHERE SEQUENCIAL_MOVIMENTO_BANCARIO =
        (SELECT MOVIMENTO_BANCARIO_DESTINO FROM KOVRA_FIN.TRANSFERENCIA_BANCARIA WHERE SEQUENCIAL_TRANSFERENCIA = 9203)

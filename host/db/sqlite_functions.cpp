@@ -8,13 +8,17 @@
 #include <QVariant>
 #include <atomic>
 #include <cmath>
+#include <initializer_list>
+#include <limits>
 #include <mutex>
+#include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
 
 #include "hostdb.h"
 #include "kovrabank/clock.h"
 #include "kovrabank/error.h"
+#include "kovrabank/text.h"
 
 namespace kovra::hostdb {
 
@@ -440,6 +444,124 @@ void fnValorIndice(sqlite3_context* ctx, int, sqlite3_value** argv)
         resultError(ctx, st.error());
 }
 
+// --- KOVRA_FIN.TRANSFERENCIA_VALOR_DESTINO --------------------------------------
+// The same results as the PostgreSQL function of the transfer block.
+
+// round(a x b / c), half away from zero, on the exact 128-bit product (cents
+// times a rate with 8 decimals passes 64 bits). Nullopt when c is 0 or the result
+// passes qint64.
+std::optional<qint64> multiplicaDivide(qint64 a, qint64 b, qint64 c)
+{
+    if (c == 0)
+        return std::nullopt;
+    const bool negativo = ((a < 0) != (b < 0)) != (c < 0);
+    const auto modulo = [](qint64 v) { return v < 0 ? quint64(0) - quint64(v) : quint64(v); };
+    const quint64 x = modulo(a), y = modulo(b), d = modulo(c);
+
+    // x * y = alto:baixo, from the four 32-bit partial products.
+    const quint64 xb = x & 0xffffffffu, xa = x >> 32, yb = y & 0xffffffffu, ya = y >> 32;
+    const quint64 bb = xb * yb, ba = xb * ya, ab = xa * yb, aa = xa * ya;
+    const quint64 meio = (bb >> 32) + (ba & 0xffffffffu) + (ab & 0xffffffffu);
+    const quint64 baixo = (meio << 32) | (bb & 0xffffffffu);
+    const quint64 alto = aa + (ba >> 32) + (ab >> 32) + (meio >> 32);
+
+    // Long division, one bit at a time; the remainder stays below d.
+    quint64 quociente = 0, resto = 0;
+    for (int i = 127; i >= 0; --i) {
+        const bool transbordou = resto >> 63;
+        resto = (resto << 1) | (((i >= 64 ? alto >> (i - 64) : baixo >> i)) & 1u);
+        if (transbordou || resto >= d) {
+            if (i >= 63)
+                return std::nullopt;  // the quotient does not fit in qint64
+            resto -= d;
+            quociente |= quint64(1) << i;
+        }
+    }
+    if (resto >= d - resto)
+        ++quociente;
+    if (quociente > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return negativo ? -qint64(quociente) : qint64(quociente);
+}
+
+// The first column of the first row of `sql` (?1.. bound to `args`), as a
+// value; Null when there is no row. False (and the error set) on failure.
+bool consulta(sqlite3_context* ctx, const char* sql, std::initializer_list<sqlite3_value*> args,
+              std::optional<double>* valor)
+{
+    Statement st(sqlite3_context_db_handle(ctx), sql);
+    if (!st.ok()) {
+        resultError(ctx, st.error());
+        return false;
+    }
+    int i = 0;
+    for (sqlite3_value* arg : args)
+        st.bind(++i, arg);
+    const int rc = st.step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        resultError(ctx, st.error());
+        return false;
+    }
+    valor->reset();
+    if (rc == SQLITE_ROW && sqlite3_column_type(st.get(), 0) != SQLITE_NULL)
+        *valor = sqlite3_column_double(st.get(), 0);
+    return true;
+}
+
+// kovra_fin_transferencia_valor_destino(valor, cambio, conta origem, conta destino,
+// data): what the destination movement of a transfer receives. The rate is the
+// quotation of the origin's index in national currency when that index is
+// foreign (destination = valor x rate, over the destination index's quotation
+// of the day when that one is foreign too), else the destination's (valor /
+// rate). Without a rate, or with 0, the destination gets valor. Worked out on
+// cents and on the rate's 8 decimals, so 5743.20 / 5.7432 is 1000.00 exactly.
+void fnTransferenciaValorDestino(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    sqlite3_value* valor = argv[0];
+    sqlite3_value* cambio = argv[1];
+    if (isNull(valor) || isNull(cambio) || Escala(sqlite3_value_double(cambio), 8) == 0) {
+        sqlite3_result_value(ctx, valor);
+        return;
+    }
+    std::optional<double> nacional, origem, destino;
+    if (!consulta(ctx, "SELECT moeda_nacional FROM kovra.config_kovra LIMIT 1", {}, &nacional) ||
+        !consulta(ctx, "SELECT codigo_indice FROM kovra_fin.conta_corrente WHERE sequencial_conta_corrente = ?1",
+                  {argv[2]}, &origem) ||
+        !consulta(ctx, "SELECT codigo_indice FROM kovra_fin.conta_corrente WHERE sequencial_conta_corrente = ?1",
+                  {argv[3]}, &destino))
+        return;
+    // An account without index is kept in the national currency.
+    if (!origem)
+        origem = nacional;
+    if (!destino)
+        destino = nacional;
+
+    constexpr qint64 kUmaUnidade = 100000000;  // 1 with the rate's 8 decimals
+    const qint64 centavos = Centavos(sqlite3_value_double(valor));
+    const qint64 taxa = Escala(sqlite3_value_double(cambio), 8);
+    std::optional<qint64> resultado;
+    if (origem == nacional) {
+        resultado = multiplicaDivide(centavos, kUmaUnidade, taxa);
+    } else {
+        qint64 divisor = kUmaUnidade;
+        if (destino != nacional) {
+            std::optional<double> cotacao;
+            if (!consulta(ctx, "SELECT kovra_fin_valor_indice(codigo_indice, ?1) FROM kovra_fin.conta_corrente "
+                               "WHERE sequencial_conta_corrente = ?2",
+                          {argv[4], argv[3]}, &cotacao))
+                return;
+            if (cotacao && Escala(*cotacao, 8) != 0)
+                divisor = Escala(*cotacao, 8);
+        }
+        resultado = multiplicaDivide(centavos, taxa, divisor);
+    }
+    if (!resultado) {
+        resultError(ctx, QStringLiteral("O valor da transferência na conta destino é grande demais."));
+        return;
+    }
+    resultNumber(ctx, double(*resultado) / 100.0);
+}
+
 // --- KOVRA_FIN.DESCRICAO_TITULO, KOVRA_FIN.F_TITULOS_PAGOS_CHEQUE -------------------
 // The same results as the PostgreSQL functions of the cheque block.
 
@@ -611,6 +733,7 @@ const FunctionDef kFunctions[] = {
     {"kovra_fis_pkg_inconsistencia_contabil_grava_inconsistencia", 0, false, fnGravaInconsistencia},
     {"kovra_fis_pkg_inconsistencia_contabil_zera_inconsistencia", 0, false, fnZeraInconsistencia},
     {"kovra_fin_valor_indice", 2, false, fnValorIndice},
+    {"kovra_fin_transferencia_valor_destino", 5, false, fnTransferenciaValorDestino},
     {"kovra_fin_descricao_titulo", 1, false, fnDescricaoTitulo},
     {"kovra_fin_f_titulos_pagos_cheque", 1, false, fnTitulosPagosCheque},
 };
