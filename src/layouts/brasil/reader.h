@@ -24,6 +24,8 @@ public:
     QString NomeLeiaute() const override { return QStringLiteral("Banco do Brasil"); }
     // A file header of bank 001 marked as a return.
     void ConfereCabecalho(const QString& header) override;
+    // A scheduling confirmation when some segment is scheduled ("BD") and none
+    // paid ("00"); a payment confirmation otherwise.
     void DefineModo(TF_Processar_Retorno& form, const QStringList& linhas) override;
     // Counts the segments that name an item: the rows are numbered by that count.
     void Observa(const QString& linha) override;

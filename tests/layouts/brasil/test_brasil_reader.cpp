@@ -148,6 +148,25 @@ TEST_P(RetornoBrasilTest, ConfirmacaoDoSimuladorDevolveCadaItemUmaVez)
               "Boleto já liquidado");
 }
 
+TEST_P(RetornoBrasilTest, ConfirmacaoSoDeAgendamentosNaoSeDizDePagamentos)
+{
+    hostdb::OpcoesSimulacao opcoes;
+    opcoes.ocorrencia = "BD";
+    opcoes.porItem = {{"1104", "ZK"}};
+    Processa(Responde(opcoes));
+    EXPECT_EQ(form.Label8.Caption, "Confirmação de Agendamento");
+    EXPECT_EQ(form.ModoAgendamento, 1);
+    EXPECT_TRUE(form.b_processa.Enabled);
+    const QMap<QString, QJsonObject> l = Linhas();
+    ASSERT_EQ(l.size(), 15);
+    for (const QJsonObject& r : l) {
+        SCOPED_TRACE(r.value("NUMERO_PAGAMENTO").toString().toStdString());
+        const bool rejeitado = r.value("NUMERO_PAGAMENTO").toString() == "1104";
+        EXPECT_EQ(r.value("SITUACAO").toString(), rejeitado ? "REJEITADO" : "OK");
+        EXPECT_EQ(r.value("AGENDAMENTO").toInt(), rejeitado ? 0 : 1);
+    }
+}
+
 TEST_P(RetornoBrasilTest, ArquivoQueNaoEUmRetornoDoBancoEhRecusado)
 {
     QFile itau(QStringLiteral(KOVRA_LAYOUT_DATA "/itau/golden.rem"));
