@@ -4,6 +4,7 @@
 #include "kovrabank/layouts.h"
 
 #include "kovrabank/text.h"
+#include "layouts/brasil/module.h"
 #include "layouts/cnab240/module.h"
 #include "layouts/itau/host_items.h"
 #include "layouts/itau/module.h"
@@ -105,8 +106,15 @@ std::vector<Leiaute> Monta()
         l.loteDemo = QStringLiteral("lote_itau.json");
         l.mapaDemo = QStringLiteral("ocorrencias_itau.json");
     }
-    novo("brasil", "Banco do Brasil (CNAB 240)", "brasil", Familia::Cnab240, 240, {{1, {}}},
-         Cnab240(true, QStringLiteral("títulos/lançamentos")));
+    {
+        Leiaute& l = novo("brasil", "Banco do Brasil (CNAB 240)", "brasil", Familia::Cnab240, 240, {{1, {}}},
+                          Cnab240(true, QStringLiteral("títulos/lançamentos")));
+        KOVRA_FUNCOES(brasil);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 1;
+        l.loteDemo = QStringLiteral("lote_brasil.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_brasil.json");
+    }
     novo("santander", "Santander (CNAB 240)", "santander", Familia::Cnab240, 240, {{33, {}}}, SoTamanho(240));
     novo("real", "Banco Real (CNAB 240)", "real", Familia::Cnab240, 240, {{356, {}}}, Cnab240());
     {

@@ -87,12 +87,32 @@ bool ZerosOuBrancos(const QString& campo)
     return std::all_of(campo.begin(), campo.end(), [](QChar c) { return c == u'0' || c == u' '; });
 }
 
+// A file that a bank's own CNAB 240 layout recognises is that layout's, even
+// when its header looks like the generic one.
+bool DeLeiauteProprio(const QStringList& linhas)
+{
+    const QString codigo = Em(linhas.first(), P().classificacao.codigoBanco);
+    bool numero = false;
+    const qint64 banco = StrToIntDef(codigo, -1, &numero);
+    if (!numero)
+        return false;
+    for (const Leiaute& l : Todos()) {
+        if (l.pasta == QLatin1String("cnab240") || l.familia != Familia::Cnab240 || !l.reconhece)
+            continue;
+        for (const Identificacao& id : l.identificacoes)
+            if (id.banco == banco && l.reconhece(linhas))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool Reconhece(const QStringList& linhas)
 {
     return std::all_of(linhas.begin(), linhas.end(), [](const QString& l) { return l.size() == 240; }) &&
-           Em(linhas.first(), P().tipoHeader) == QLatin1String("0") && Trim(Em(linhas.first(), P().reservado)).isEmpty();
+           Em(linhas.first(), P().tipoHeader) == QLatin1String("0") && Trim(Em(linhas.first(), P().reservado)).isEmpty() &&
+           !DeLeiauteProprio(linhas);
 }
 
 QStringList Responde(const QStringList& remessa, const CodigosDoItem& codigosDoItem)
