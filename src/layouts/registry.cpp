@@ -9,6 +9,8 @@
 #include "layouts/itau/module.h"
 #include "layouts/pagfor/module.h"
 #include "layouts/pagfor/host_items.h"
+#include "layouts/santander/host_items.h"
+#include "layouts/santander/module.h"
 
 namespace kovra::leiautes {
 
@@ -107,7 +109,16 @@ std::vector<Leiaute> Monta()
     }
     novo("brasil", "Banco do Brasil (CNAB 240)", "brasil", Familia::Cnab240, 240, {{1, {}}},
          Cnab240(true, QStringLiteral("títulos/lançamentos")));
-    novo("santander", "Santander (CNAB 240)", "santander", Familia::Cnab240, 240, {{33, {}}}, SoTamanho(240));
+    {
+        Leiaute& l = novo("santander", "Santander (CNAB 240)", "santander", Familia::Cnab240, 240, {{33, {}}},
+                          Cnab240());
+        KOVRA_FUNCOES(santander);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 33;
+        l.colunasItens = &santander::ColunasItens;
+        l.loteDemo = QStringLiteral("lote_santander.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_santander.json");
+    }
     novo("real", "Banco Real (CNAB 240)", "real", Familia::Cnab240, 240, {{356, {}}}, Cnab240());
     {
         Leiaute& l = novo("unibanco", "Unibanco (320 posições)", "unibanco", Familia::RegistroUnico, 320,
