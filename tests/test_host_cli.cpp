@@ -248,7 +248,7 @@ TEST(HostCli, RefusedCommandsReportOnStderrAndCreateNothing)
         {{"remessa", "--db", "db"}, 2, "Informe o banco com --banco."},
         {{"remessa", "--banco", "cnab240"}, 2, "Informe um (só um) de --lote"},
         {{"remessa", "--banco", "cnab240", "--pagamento", "sete"}, 2, "Número de pagamento inválido em --pagamento: sete."},
-        {{"remessa", "--banco", "santander", "--lote", lote}, 2, "O banco santander"},
+        {{"remessa", "--banco", "real", "--lote", lote}, 2, "O banco real"},
         {{"retorno", "--banco", "xyz", "--arquivo", lote}, 2, "Banco desconhecido em --banco: xyz"},
         {{"transmitir"}, 2, "Comando desconhecido: transmitir"},
         {{"importar", "--db", "db"}, 2, "Informe o arquivo de lote com --lote F.json."},
@@ -327,7 +327,7 @@ TEST(HostCli, LayoutTableOfTheReadmeIsTheRegistry)
 
     const HostRun ajuda = host({"--help"}, dir.path());
     EXPECT_TRUE(ajuda.lines.join('\n').contains(QRegularExpression("^  bradesco +Bradesco PagFor", QRegularExpression::MultilineOption)));
-    EXPECT_FALSE(ajuda.lines.join('\n').contains("  santander "));
+    EXPECT_FALSE(ajuda.lines.join('\n').contains("  real "));
 }
 
 // A library screen from the host's menu: offscreen its texts, with --captura a

@@ -406,6 +406,8 @@ TEST_F(RemessaTest, VerificacaoFinalAcusaCadaFalhaENaoMarcaEnviado)
         {1, "CNAB 240", Falha::ErroAposEscrever,
          {"Erro ao gravar o arquivo de remessa " + QString("%1PG050300.REM").arg("DIR") +
           ":\nFalha depois de gravar\nTente gerá-lo novamente!"}},
+        {33, "CNAB 240", Falha::HeaderArquivo, {kHeader}, true},
+        {33, "CNAB 240", Falha::Quantidade, {kQuantidade}},
         {341, "CNAB 240", Falha::SemTrailer, {traillerLinha(6)}},
         {341, "CNAB 240", Falha::Quantidade, {kQuantidade}},
         {356, "CNAB 240", Falha::HeaderArquivo, {kHeader}, true},
@@ -425,7 +427,7 @@ TEST_F(RemessaTest, VerificacaoFinalAcusaCadaFalhaENaoMarcaEnviado)
         {409, "CNAB 320", Falha::Quantidade, {kQuantidade}},
         {745, "CNAB 600", Falha::SemTrailer, {traillerLinha(4)}},
         {745, "CNAB 600", Falha::ContagemTrailer, {kFaltandoLinhas}},
-        {33, "CNAB 400", Falha::Truncado, {tamanho(3), kValor}},  // 240 whatever the layout
+        {33, "CNAB 400", Falha::Truncado, {tamanho(3), traillerLinha(3), kValor}},  // 240 whatever the layout
         {999, "CNAB 400", Falha::Valor, {kValor}},
         {999, "LEIAUTE X", Falha::Nenhuma, {tamanho(1)}},  // no length fits
     };
@@ -478,7 +480,6 @@ TEST_F(RemessaTest, OutrosLeiautesCorretosSaoGerados)
 TEST_F(RemessaTest, VerificacaoFinalSoNasFamiliasQueATabelaNomeia)
 {
     const std::vector<std::tuple<int, QString, Falha>> casos = {
-        {33, "CNAB 240", Falha::HeaderArquivo},  {33, "CNAB 240", Falha::Quantidade},
         {756, "CNAB 240", Falha::SemTrailer},    {756, "CNAB 240", Falha::HeaderLote},
         {237, "CNAB 400", Falha::HeaderArquivo}, {237, "CNAB 400", Falha::SemTrailer},
         {237, "CNAB 400", Falha::Quantidade},    {745, "CNAB 600", Falha::HeaderArquivo},

@@ -147,7 +147,23 @@ QStringList SimulaRetornoLinhas(const QStringList& remessa, const OpcoesSimulaca
     Respostas respostas(opcoes, figuras);
     if (remessa.isEmpty())
         throw Error(QStringLiteral("O arquivo de remessa está vazio."));
-    for (const leiautes::Leiaute& l : leiautes::Todos()) {
+    // A bank's own layout answers before the generic ones that would also read
+    // its file: the rows whose final check names the header's bank come first.
+    bool numero = false;
+    const int banco = remessa.first().left(3).toInt(&numero);
+    const auto doBanco = [&](const leiautes::Leiaute& l) {
+        return numero && std::any_of(l.identificacoes.begin(), l.identificacoes.end(),
+                                     [banco](const leiautes::Identificacao& id) { return id.banco == banco; });
+    };
+    std::vector<const leiautes::Leiaute*> candidatos;
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (doBanco(l))
+            candidatos.push_back(&l);
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (!doBanco(l))
+            candidatos.push_back(&l);
+    for (const leiautes::Leiaute* candidato : candidatos) {
+        const leiautes::Leiaute& l = *candidato;
         if (!l.reconhece || !l.responde || !l.reconhece(remessa))
             continue;
         figuras.leiaute = l.nome;

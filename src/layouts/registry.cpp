@@ -10,6 +10,8 @@
 #include "layouts/itau/module.h"
 #include "layouts/pagfor/module.h"
 #include "layouts/pagfor/host_items.h"
+#include "layouts/santander/host_items.h"
+#include "layouts/santander/module.h"
 
 namespace kovra::leiautes {
 
@@ -115,7 +117,16 @@ std::vector<Leiaute> Monta()
         l.loteDemo = QStringLiteral("lote_brasil.json");
         l.mapaDemo = QStringLiteral("ocorrencias_brasil.json");
     }
-    novo("santander", "Santander (CNAB 240)", "santander", Familia::Cnab240, 240, {{33, {}}}, SoTamanho(240));
+    {
+        Leiaute& l = novo("santander", "Santander (CNAB 240)", "santander", Familia::Cnab240, 240, {{33, {}}},
+                          Cnab240());
+        KOVRA_FUNCOES(santander);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 33;
+        l.colunasItens = &santander::ColunasItens;
+        l.loteDemo = QStringLiteral("lote_santander.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_santander.json");
+    }
     novo("real", "Banco Real (CNAB 240)", "real", Familia::Cnab240, 240, {{356, {}}}, Cnab240());
     {
         Leiaute& l = novo("unibanco", "Unibanco (320 posições)", "unibanco", Familia::RegistroUnico, 320,
