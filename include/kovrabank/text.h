@@ -15,6 +15,7 @@ QString PreencheEspacosDireita(const QString& texto, int tamanho);  // never cut
 QString Espacos(int quantidade);
 QString Replica(QChar caractere, int quantidade);
 QString SomenteNumeros(const QString& texto);
+bool SoDigitos(const QString& texto);  // not empty, and only the digits 0-9
 QString SomenteAlfanumericos(const QString& texto);
 double ValorSomenteNumeros(const QString& texto);
 QString FormataNumero15(const QString& texto);

@@ -259,6 +259,29 @@ void Troca(Registro& registro, int inicio, int fim, Valor valor)
     throw Error(QStringLiteral("Campo %1-%2 não existe no registro.").arg(inicio).arg(fim));
 }
 
+void ConfereLarguras(const Tabelas& registros, const QString& quem, QStringList& mensagens)
+{
+    for (const auto& [nome, registro] : registros) {
+        for (const Campo& c : registro) {
+            QString texto;
+            try {
+                texto = c.valor();
+            } catch (const Error&) {
+                continue;
+            }
+            if (texto.size() > c.Largura())
+                mensagens << QStringLiteral("%1: o campo %2 do %3 ficaria com %4 posições, mas o leiaute tem %5 "
+                                            "(posições %6 a %7): \"%8\". Corrija o cadastro!")
+                                 .arg(quem, c.nome, nome)
+                                 .arg(texto.size())
+                                 .arg(c.Largura())
+                                 .arg(c.inicio)
+                                 .arg(c.fim)
+                                 .arg(Trim(texto));
+        }
+    }
+}
+
 QString Cobertura(const Registro& registro, int tamanho)
 {
     int proxima = 1;

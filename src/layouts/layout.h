@@ -182,6 +182,12 @@ void Grava(const Registro& registro, ArquivoTexto& arquivo);
 // common one in a few fields). Raises kovra::Error when there is no such field.
 void Troca(Registro& registro, int inicio, int fim, Valor valor);
 
+// Every field of `registros` whose text, made now, is wider than its positions,
+// as a message for the validation log: "<quem>: o campo <c> do <registro> ficaria
+// com n posições, mas o leiaute tem w (posições i a f): "<texto>". Corrija o
+// cadastro!". A value that cannot be made is skipped (its own check names it).
+void ConfereLarguras(const Tabelas& registros, const QString& quem, QStringList& mensagens);
+
 // Empty when the table covers 1..tamanho in order, without gaps or overlaps;
 // otherwise a description of the first fault.
 QString Cobertura(const Registro& registro, int tamanho);

@@ -123,11 +123,6 @@ QString Texto(const CampoLido& campo, const QString& linha)
     return campo.tamanho > 0 ? layout::Le(campo, linha) : QString();
 }
 
-bool SoDigitos(const QString& t)
-{
-    return !t.isEmpty() && SomenteNumeros(t) == t;
-}
-
 }  // namespace
 
 LeitorBrasil::LeitorBrasil() : Leitor240(P().classificacao) {}

@@ -148,11 +148,6 @@ QString NomeDoItem(const Linha& arq)
     return Trim(arq.Texto("TIPO")) + Trim(arq.Texto("SEQUENCIAL_ITEM_PAGAMENTO"));
 }
 
-bool SoDigitos(const QString& t)
-{
-    return !t.isEmpty() && SomenteNumeros(t) == t;
-}
-
 }  // namespace
 
 // --- rules -----------------------------------------------------------------------------
@@ -767,25 +762,7 @@ QStringList Validacoes(const Linha& arq, const Linha& par, const Linha& pag, con
     lote.Define(QStringLiteral("finalidade_doc"), arq.Texto("FINALIDADE_DOC"));
     Fontes f{par, pag, lote, arq, agora};
     f.sequenciaLote = 1;
-    for (const auto& [nome, registro] : RegistrosDoItem(f)) {
-        for (const Campo& c : registro) {
-            QString texto;
-            try {
-                texto = c.valor();
-            } catch (const Error&) {
-                continue;  // a value that cannot be made has its own message above
-            }
-            if (texto.size() > c.Largura())
-                m << QStringLiteral("Item %1: o campo %2 do %3 ficaria com %4 posições, mas o leiaute tem %5 "
-                                    "(posições %6 a %7): \"%8\". Corrija o cadastro!")
-                         .arg(item, c.nome, nome)
-                         .arg(texto.size())
-                         .arg(c.Largura())
-                         .arg(c.inicio)
-                         .arg(c.fim)
-                         .arg(Trim(texto));
-        }
-    }
+    ConfereLarguras(RegistrosDoItem(f), QStringLiteral("Item ") + item, m);
     return m;
 }
 

@@ -802,15 +802,14 @@ void ConfereCodigoBarras(const Linha& arq, const QString& item, QStringList& m)
     const QString banco = Trim(arq.Texto("codigo_banco_fornecedor"));
     const QString digito = Trim(arq.Texto("DIGITO_CODIGO_BARRA"));
     const QString fator = Trim(arq.Texto("fator_vencimento"));
-    const auto soDigitos = [](const QString& t) { return !t.isEmpty() && SomenteNumeros(t) == t; };
     QStringList faltas;
-    if (!soDigitos(banco) || banco.size() > 3)
+    if (!SoDigitos(banco) || banco.size() > 3)
         faltas << QStringLiteral("banco do beneficiário \"%1\"").arg(banco);
-    if (digito.size() != 1 || !soDigitos(digito))
+    if (digito.size() != 1 || !SoDigitos(digito))
         faltas << QStringLiteral("dígito \"%1\"").arg(digito);
-    if (!soDigitos(fator) || FatorVencimento(fator).size() != 4)
+    if (!SoDigitos(fator) || FatorVencimento(fator).size() != 4)
         faltas << QStringLiteral("fator de vencimento \"%1\"").arg(fator);
-    if (livre.size() != 25 || !soDigitos(livre))
+    if (livre.size() != 25 || !SoDigitos(livre))
         faltas << QStringLiteral("campo livre \"%1\" (25 dígitos)").arg(livre);
     if (Centavos(arq.Numero("VALOR_DOCUMENTO")) > 9999999999LL || arq.Numero("VALOR_DOCUMENTO") < 0)
         faltas << QStringLiteral("valor do documento");
@@ -904,25 +903,7 @@ QStringList Validacoes(const Linha& arq, const Linha& par, const Linha& pag, con
     lote.Define(QStringLiteral("finalidade_doc"), arq.Texto("FINALIDADE_DOC"));
     Fontes f{par, pag, lote, arq, agora};
     f.sequenciaLote = 1;
-    for (const auto& [nome, registro] : RegistrosDoItem(f)) {
-        for (const Campo& c : registro) {
-            QString texto;
-            try {
-                texto = c.valor();
-            } catch (const Error&) {
-                continue;  // a value that cannot be made has its own message above
-            }
-            if (texto.size() > c.Largura())
-                m << QStringLiteral("Item %1: o campo %2 do %3 ficaria com %4 posições, mas o leiaute tem %5 "
-                                    "(posições %6 a %7): \"%8\". Corrija o cadastro!")
-                         .arg(item, c.nome, nome)
-                         .arg(texto.size())
-                         .arg(c.Largura())
-                         .arg(c.inicio)
-                         .arg(c.fim)
-                         .arg(Trim(texto));
-        }
-    }
+    ConfereLarguras(RegistrosDoItem(f), QStringLiteral("Item ") + item, m);
     return m;
 }
 

@@ -113,11 +113,6 @@ QString DiaMesAno(const QString& aaaammdd)
     return aaaammdd.mid(6, 2) + aaaammdd.mid(4, 2) + aaaammdd.left(4);
 }
 
-bool SoDigitos(const QString& t)
-{
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 bool Algum(const QStringList& codigos, std::initializer_list<const char*> procurados)
 {
     for (const char* p : procurados)

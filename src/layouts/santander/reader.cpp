@@ -130,11 +130,6 @@ QString Texto(const CampoLido& campo, const QString& linha)
     return campo.tamanho > 0 ? layout::Le(campo, linha) : QString();
 }
 
-bool SoDigitos(const QString& t)
-{
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 bool Algum(const QStringList& codigos, const char* codigo)
 {
     return codigos.contains(QLatin1String(codigo));

@@ -655,36 +655,6 @@ std::vector<std::pair<QString, Registro>> RegistrosDoItem(const Fontes& f)
     return r;
 }
 
-// Names every field wider than its positions.
-void ConfereLarguras(const std::vector<std::pair<QString, Registro>>& registros, const QString& quem,
-                     QStringList& m)
-{
-    for (const auto& [nome, registro] : registros) {
-        for (const Campo& c : registro) {
-            QString texto;
-            try {
-                texto = c.valor();
-            } catch (const Error&) {
-                continue;  // a value that cannot be made has its own message
-            }
-            if (texto.size() > c.Largura())
-                m << QStringLiteral("%1: o campo %2 do %3 ficaria com %4 posições, mas o leiaute tem %5 "
-                                    "(posições %6 a %7): \"%8\". Corrija o cadastro!")
-                         .arg(quem, c.nome, nome)
-                         .arg(texto.size())
-                         .arg(c.Largura())
-                         .arg(c.inicio)
-                         .arg(c.fim)
-                         .arg(Trim(texto));
-        }
-    }
-}
-
-bool SoDigitos(const QString& t)
-{
-    return !t.isEmpty() && SomenteNumeros(t) == t;
-}
-
 }  // namespace
 
 QStringList Validacoes(const Linha& arq, const Linha& par, const Linha& pag, const QDateTime& agora)

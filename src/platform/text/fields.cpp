@@ -1,4 +1,5 @@
 // Text routines that build the fields of fixed-width bank records.
+#include <algorithm>
 #include "kovrabank/bankfile.h"
 #include "kovrabank/text.h"
 
@@ -52,6 +53,11 @@ QString Espacos(int quantidade)
 QString Replica(QChar caractere, int quantidade)
 {
     return quantidade > 0 ? QString(quantidade, caractere) : QString();
+}
+
+bool SoDigitos(const QString& texto)
+{
+    return !texto.isEmpty() && std::all_of(texto.begin(), texto.end(), EhDigito);
 }
 
 QString SomenteNumeros(const QString& texto)
