@@ -193,11 +193,6 @@ void TF_Transferencia_Novo::B_AlteraClick()
     recarrega();
 }
 
-void TF_Transferencia_Novo::B_ExcluiClick()
-{
-    forms::TF_EntryGrid2::B_ExcluiClick();
-}
-
 void TF_Transferencia_Novo::recarrega()
 {
     db::Query& q = *Q_Transferencia;

@@ -28,7 +28,6 @@ public:
 
     void B_NovoClick() override;
     void B_AlteraClick() override;
-    void B_ExcluiClick() override;
 
 private:
     // The list read again after the detail closed, on the same transfer.
