@@ -10,6 +10,7 @@
 #include "layouts/itau/module.h"
 #include "layouts/pagfor/module.h"
 #include "layouts/pagfor/host_items.h"
+#include "layouts/real/module.h"
 #include "layouts/santander/host_items.h"
 #include "layouts/santander/module.h"
 
@@ -127,7 +128,14 @@ std::vector<Leiaute> Monta()
         l.loteDemo = QStringLiteral("lote_santander.json");
         l.mapaDemo = QStringLiteral("ocorrencias_santander.json");
     }
-    novo("real", "Banco Real (CNAB 240)", "real", Familia::Cnab240, 240, {{356, {}}}, Cnab240());
+    {
+        Leiaute& l = novo("real", "Banco Real (CNAB 240)", "real", Familia::Cnab240, 240, {{356, {}}}, Cnab240());
+        KOVRA_FUNCOES(real);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 356;
+        l.loteDemo = QStringLiteral("lote_real.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_real.json");
+    }
     {
         Leiaute& l = novo("unibanco", "Unibanco (320 posições)", "unibanco", Familia::RegistroUnico, 320,
                           {{409, {}}}, {});
