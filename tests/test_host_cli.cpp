@@ -248,7 +248,7 @@ TEST(HostCli, RefusedCommandsReportOnStderrAndCreateNothing)
         {{"remessa", "--db", "db"}, 2, "Informe o banco com --banco."},
         {{"remessa", "--banco", "cnab240"}, 2, "Informe um (só um) de --lote"},
         {{"remessa", "--banco", "cnab240", "--pagamento", "sete"}, 2, "Número de pagamento inválido em --pagamento: sete."},
-        {{"remessa", "--banco", "real", "--lote", lote}, 2, "O banco real"},
+        {{"remessa", "--banco", "hsbc", "--lote", lote}, 2, "O banco hsbc"},
         {{"retorno", "--banco", "xyz", "--arquivo", lote}, 2, "Banco desconhecido em --banco: xyz"},
         {{"transmitir"}, 2, "Comando desconhecido: transmitir"},
         {{"importar", "--db", "db"}, 2, "Informe o arquivo de lote com --lote F.json."},

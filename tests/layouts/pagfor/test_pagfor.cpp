@@ -887,7 +887,7 @@ TEST_P(PagForTest, DescricoesDasOcorrenciasPorExportacao)
         EXPECT_EQ(hostdb::DescricoesOcorrencias(db(), c.banco, codigos), c.descricoes);
     }
     EXPECT_EQ(hostdb::BancoDasOcorrencias("cnab240"), QVariant(0));
-    EXPECT_TRUE(hostdb::BancoDasOcorrencias("real").isNull());
+    EXPECT_TRUE(hostdb::BancoDasOcorrencias("hsbc").isNull());
 }
 
 TEST_P(PagForTest, RemessaDadaComoRetornoERecusada)
