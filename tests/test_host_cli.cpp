@@ -327,7 +327,7 @@ TEST(HostCli, LayoutTableOfTheReadmeIsTheRegistry)
 
     const HostRun ajuda = host({"--help"}, dir.path());
     EXPECT_TRUE(ajuda.lines.join('\n').contains(QRegularExpression("^  bradesco +Bradesco PagFor", QRegularExpression::MultilineOption)));
-    EXPECT_FALSE(ajuda.lines.join('\n').contains("  real "));
+    EXPECT_FALSE(ajuda.lines.join('\n').contains("  hsbc "));
 }
 
 // A library screen from the host's menu: offscreen its texts, with --captura a
