@@ -480,11 +480,12 @@ QStringList Validacoes(const Linha& arq, const Linha& par, const Linha& pag, con
     switch (DetalheDaModalidade(modalidade)) {
     case Detalhe::AB: {
         // DOC (clearing "700") ended in February 2024; a transfer to another
-        // bank goes as TED ("018").
+        // bank goes as TED ("018"), a credit at Real needs no clearing.
         const QString camara = PreencheZerosEsquerda(Copy(Trim(arq.Texto("codigo_compensacao")), 1, 3), 3);
         if (camara == u"700")
             m << QStringLiteral("%1: o DOC (câmara de compensação 700) foi extinto. Use TED (câmara 018)!").arg(item);
-        else if (modalidade == u"03" && camara != u"018")
+        else if (modalidade == u"03" && camara != u"018" &&
+                 StrToIntDef(Trim(arq.Texto("codigo_banco_fornecedor")), -1) != 356)
             m << QStringLiteral("%1: a TED (modalidade de pagamento 03) deve ter a câmara de compensação 018, não "
                                 "\"%2\"!")
                      .arg(item, Trim(arq.Texto("codigo_compensacao")));

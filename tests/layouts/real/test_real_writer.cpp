@@ -126,6 +126,7 @@ TEST(RealValidacao, CadaMensagemComUmItemMinimo)
         {"03",
          {{"codigo_compensacao", ""}},
          {"Item D12: a TED (modalidade de pagamento 03) deve ter a câmara de compensação 018, não \"\"!"}},
+        {"03", {{"codigo_compensacao", ""}, {"codigo_banco_fornecedor", "356"}}, {}},
         {"01",
          {{"FINALIDADE_DOC", ""}},
          {"Item D12: \"Tipo de Serviço\" não preenchido; o item ficaria fora do arquivo!"}},
