@@ -546,6 +546,8 @@ QString GeradorBradescoCNAB240::ItemDaLinha(const QString& linha) const
     if (Copy(linha, 8, 1) != QLatin1String("3"))
         return {};
     const QString letra = Copy(linha, 14, 1);
+    if (letra == u"J" && Copy(linha, 18, 2) == QLatin1String("52"))
+        return {};  // the complement carries no own number
     try {
         return layout::Le(layout::Posicao(registros,
                                           letra == u"N" ? QStringLiteral("segmento N (DARF)")

@@ -324,6 +324,13 @@ TEST_P(RemessaBradescoCnab240Test, LoteDoFixtureGeraOArquivoDoGolden)
                                         "1234567890123" "002024" "0000000000007" "000000000390000"
                                         "00000000001500" "00000000007800" " ");
 
+    // The final check's messages name the item of a line: its first segment and
+    // the PIX J name it, headers and complements do not.
+    remessa::GeradorBradescoCNAB240 gerador;
+    for (const auto& [linha, item] : {std::pair{2, "D2371"}, {3, ""}, {13, ""}, {26, "D2386"}, {35, "D2379"},
+                                      {36, ""}, {51, "D2375"}, {52, ""}, {0, ""}, {68, ""}})
+        EXPECT_EQ(gerador.ItemDaLinha(l[linha]), item) << "linha " << linha + 1;
+
     ConfereGolden(bytes, QStringLiteral(KOVRA_LAYOUT_DATA "/bradescocnab240/golden.rem"));
 }
 
