@@ -4,6 +4,8 @@
 #include "kovrabank/layouts.h"
 
 #include "kovrabank/text.h"
+#include "layouts/bradescocnab240/host_items.h"
+#include "layouts/bradescocnab240/module.h"
 #include "layouts/brasil/module.h"
 #include "layouts/cnab240/module.h"
 #include "layouts/itau/host_items.h"
@@ -83,7 +85,12 @@ std::vector<Leiaute> Monta()
     {   // Its returns say bank 237 but answer with FEBRABAN's codes.
         Leiaute& l = novo("bradescocnab240", "Bradesco CNAB 240 (com PIX)", "bradescocnab240", Familia::Cnab240,
                           240, {{237, QStringLiteral("CNAB 240")}}, Cnab240());
+        KOVRA_FUNCOES(bradescocnab240);
+        l.situacao = Situacao::Pronto;
         l.bancoOcorrencias = 0;
+        l.colunasItens = &bradescocnab240::ColunasItens;
+        l.loteDemo = QStringLiteral("lote_bradescocnab240.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_bradescocnab240.json");
     }
     {
         Leiaute& l = novo("bradesco", "Bradesco PagFor (CNAB 500)", "pagfor", Familia::RegistroUnico, 500,
