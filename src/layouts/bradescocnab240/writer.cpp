@@ -4,10 +4,9 @@
 
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
-#include "layouts/bradescocnab240/pix.h"
 #include "layouts/campos_comuns.h"
 #include "layouts/cnab240/writer.h"
-#include "layouts/itau/pix.h"
+#include "layouts/pix.h"
 
 namespace kovra::remessa {
 
@@ -156,9 +155,9 @@ QString ChaveOuUrl(const Linha& arq)
 {
     const QString m = Modalidade(arq);
     if (m == u"45")
-        return itau::ChavePixDict(arq.Texto(QStringLiteral("CHAVE_PIX"))).value_or(QString());
+        return pix::ChavePixDict(arq.Texto(QStringLiteral("CHAVE_PIX"))).value_or(QString());
     if (m == u"47") {
-        const auto codigo = LeBrCode(arq.Texto(QStringLiteral("PIX_QRCODE")), nullptr);
+        const auto codigo = pix::LeBrCode(arq.Texto(QStringLiteral("PIX_QRCODE")), nullptr);
         return codigo ? codigo->chaveOuUrl : QString();
     }
     return {};
@@ -168,7 +167,7 @@ QString Txid(const Linha& arq)
 {
     if (Modalidade(arq) != u"47")
         return {};
-    const auto codigo = LeBrCode(arq.Texto(QStringLiteral("PIX_QRCODE")), nullptr);
+    const auto codigo = pix::LeBrCode(arq.Texto(QStringLiteral("PIX_QRCODE")), nullptr);
     return codigo ? codigo->txid : QString();
 }
 
@@ -240,7 +239,7 @@ QStringList Validacoes(const Linha& arq, const Linha& par)
     }
     if (modalidade == u"45") {
         const QString chave = Trim(arq.Texto("CHAVE_PIX"));
-        const auto dict = itau::ChavePixDict(chave);
+        const auto dict = pix::ChavePixDict(chave);
         if (chave.isEmpty())
             m << QStringLiteral("Item %1: PIX por chave (modalidade 45) sem o campo CHAVE_PIX!").arg(item);
         else if (!dict)
@@ -259,7 +258,7 @@ QStringList Validacoes(const Linha& arq, const Linha& par)
         QString erro;
         if (qr.isEmpty()) {
             m << QStringLiteral("Item %1: PIX por QR Code (modalidade 47) sem o campo PIX_QRCODE!").arg(item);
-        } else if (const auto codigo = LeBrCode(qr, &erro); !codigo) {
+        } else if (const auto codigo = pix::LeBrCode(qr, &erro); !codigo) {
             m << QStringLiteral("Item %1: o campo PIX_QRCODE não é um código PIX copia e cola válido: %2. "
                                 "Copie-o de novo do documento!")
                      .arg(item, erro);

@@ -8,7 +8,7 @@
 #include "kovrabank/error.h"
 #include "kovrabank/text.h"
 #include "layouts/campos_comuns.h"
-#include "layouts/itau/pix.h"
+#include "layouts/pix.h"
 
 namespace kovra::remessa {
 
@@ -92,7 +92,7 @@ const Passo kRenavam9([](const QString& s) {
 // text that is no key goes as typed (the validation pass has refused it).
 Valor Chave(const Linha& arq)
 {
-    return Valor([&arq = arq] { return ChavePixDict(arq.Texto("CHAVE_PIX")).value_or(Trim(arq.Texto("CHAVE_PIX"))); });
+    return Valor([&arq = arq] { return pix::ChavePixDict(arq.Texto("CHAVE_PIX")).value_or(Trim(arq.Texto("CHAVE_PIX"))); });
 }
 
 // Positions 1-14 of every detail segment.
@@ -868,7 +868,7 @@ QStringList Validacoes(const Linha& arq, const Linha& par, const Linha& pag, con
         const QString chave = Trim(arq.Texto("CHAVE_PIX"));
         if (chave.isEmpty())
             m << QStringLiteral("Item %1: PIX por chave (modalidade 45) sem a chave PIX!").arg(item);
-        else if (!ChavePixDict(chave))
+        else if (!pix::ChavePixDict(chave))
             m << QStringLiteral("Item %1: a chave PIX \"%2\" não é um CPF ou CNPJ válido, um telefone "
                                 "(+55 e o número), um e-mail nem uma chave aleatória!")
                      .arg(item, chave);
@@ -878,13 +878,13 @@ QStringList Validacoes(const Linha& arq, const Linha& par, const Linha& pag, con
         const QString chave = Trim(arq.Texto("CHAVE_PIX"));
         if (qr.isEmpty())
             m << QStringLiteral("Item %1: PIX por QR Code (modalidade 47) sem o código do QR Code!").arg(item);
-        else if (qr.startsWith(QLatin1String("000201")) && !BrCodeValido(qr))
+        else if (qr.startsWith(QLatin1String("000201")) && !pix::BrCodeValido(qr))
             // A whole copy-and-paste code carries its CRC: a cut or altered one
             // would be refused by the bank.
             m << QStringLiteral("Item %1: o código do QR Code PIX está incompleto ou alterado (o CRC não confere). "
                                 "Copie-o de novo do documento!")
                      .arg(item);
-        if (!chave.isEmpty() && !ChavePixDict(chave))
+        if (!chave.isEmpty() && !pix::ChavePixDict(chave))
             m << QStringLiteral("Item %1: a chave PIX \"%2\" não é um CPF ou CNPJ válido, um telefone "
                                 "(+55 e o número), um e-mail nem uma chave aleatória!")
                      .arg(item, chave);

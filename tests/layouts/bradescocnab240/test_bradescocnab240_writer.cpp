@@ -12,7 +12,7 @@
 #include "kovrabank/clock.h"
 #include "kovrabank/kovrabank.h"
 #include "kovrabank/text.h"
-#include "layouts/bradescocnab240/pix.h"
+#include "layouts/pix.h"
 #include "layouts/bradescocnab240/writer.h"
 #include "layouts/layout.h"
 #include "support/qt_printers.h"
@@ -21,6 +21,7 @@
 using namespace kovra;
 using namespace kovra::layout;
 namespace bradesco = kovra::remessa::bradescocnab240;
+namespace pix = kovra::remessa::pix;
 
 namespace {
 
@@ -66,12 +67,12 @@ TEST(BradescoBrCode, ChaveOuUrlETxidInteirosOuMotivoDaRecusa)
     ASSERT_GT(estatico.size(), 100);
     ASSERT_GT(dinamico.size(), 100);
 
-    const auto e = bradesco::LeBrCode(estatico, nullptr);
+    const auto e = pix::LeBrCode(estatico, nullptr);
     ASSERT_TRUE(e);
     EXPECT_FALSE(e->dinamico);
     EXPECT_EQ(e->chaveOuUrl, kEvp);
     EXPECT_EQ(e->txid, "NF4701KOVRA");
-    const auto d = bradesco::LeBrCode(dinamico, nullptr);
+    const auto d = pix::LeBrCode(dinamico, nullptr);
     ASSERT_TRUE(d);
     EXPECT_TRUE(d->dinamico);
     EXPECT_EQ(d->chaveOuUrl, kUrl);
@@ -92,7 +93,7 @@ TEST(BradescoBrCode, ChaveOuUrlETxidInteirosOuMotivoDaRecusa)
     for (const auto& [payload, motivo] : recusados) {
         SCOPED_TRACE(payload.toStdString());
         QString erro;
-        EXPECT_FALSE(bradesco::LeBrCode(payload, &erro));
+        EXPECT_FALSE(pix::LeBrCode(payload, &erro));
         EXPECT_TRUE(erro.contains(QString::fromUtf8(motivo))) << erro.toStdString();
     }
 }

@@ -12,7 +12,7 @@
 #include <cstring>
 
 #include "kovrabank/kovrabank.h"
-#include "layouts/itau/pix.h"
+#include "layouts/pix.h"
 #include "layouts/itau/writer.h"
 #include "layouts/layout.h"
 #include "support/qt_printers.h"
@@ -21,6 +21,7 @@
 using namespace kovra;
 using namespace kovra::layout;
 namespace itau = kovra::remessa::itau;
+namespace pix = kovra::remessa::pix;
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST(ItauPix, ChaveNaFormaDoDict)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.digitada);
-        const std::optional<QString> chave = itau::ChavePixDict(QString::fromUtf8(c.digitada));
+        const std::optional<QString> chave = pix::ChavePixDict(QString::fromUtf8(c.digitada));
         if (c.dict)
             EXPECT_EQ(chave.value_or("(nenhuma)"), QString::fromUtf8(c.dict));
         else
@@ -66,12 +67,12 @@ TEST(ItauPix, BrCodeComCrc)
     QString completo;
     for (int crc = 0; crc < 0x10000 && completo.isEmpty(); ++crc) {
         const QString c = valido + QString("%1").arg(crc, 4, 16, QChar('0')).toUpper();
-        if (itau::BrCodeValido(c))
+        if (pix::BrCodeValido(c))
             completo = c;
     }
     ASSERT_FALSE(completo.isEmpty());
-    EXPECT_FALSE(itau::BrCodeValido(completo.left(completo.size() - 1)));       // cut
-    EXPECT_FALSE(itau::BrCodeValido(QString(completo).replace("5901K", "5901Q")));  // altered
+    EXPECT_FALSE(pix::BrCodeValido(completo.left(completo.size() - 1)));       // cut
+    EXPECT_FALSE(pix::BrCodeValido(QString(completo).replace("5901K", "5901Q")));  // altered
 }
 
 TEST(ItauRegras, FatorDeVencimentoRecomecaEm1000)

@@ -1,15 +1,37 @@
-// BR Code payloads, read field by field as the EMV merchant-presented QR code
-// defines them (two-digit ID, two-digit length, value).
-#include "layouts/bradescocnab240/pix.h"
+// PIX keys and BR Code payloads as the PIX directory and the banks read them: keys
+// in the DICT's form, and payloads read field by field as the EMV merchant-presented
+// QR code defines them (two-digit ID, two-digit length, value).
+#include "layouts/pix.h"
 
+#include <QRegularExpression>
 #include <vector>
 
 #include "kovrabank/text.h"
-#include "layouts/itau/pix.h"
 
-namespace kovra::remessa::bradescocnab240 {
+namespace kovra::remessa::pix {
 
 namespace {
+
+// The separators people type in a CPF, a CNPJ or a phone number.
+bool SoDigitosESeparadores(const QString& t)
+{
+    for (QChar c : t)
+        if (!c.isDigit() && !QStringLiteral(".-/ ()").contains(c))
+            return false;
+    return true;
+}
+
+// CRC-16/CCITT-FALSE (polynomial 0x1021, start 0xFFFF), as the BR Code uses it.
+quint16 Crc16(const QByteArray& dados)
+{
+    quint16 crc = 0xFFFF;
+    for (char byte : dados) {
+        crc ^= quint16(quint8(byte)) << 8;
+        for (int i = 0; i < 8; ++i)
+            crc = (crc & 0x8000) ? quint16((crc << 1) ^ 0x1021) : quint16(crc << 1);
+    }
+    return crc;
+}
 
 struct Tlv {
     QString id;
@@ -55,6 +77,49 @@ const Tlv* Campo(const std::vector<Tlv>& campos, const char* id)
 
 }  // namespace
 
+std::optional<QString> ChavePixDict(const QString& chave)
+{
+    static const QRegularExpression email(
+        QStringLiteral(R"(^[a-z0-9.!#$&'*+/=?^_`{|}~-]+@[a-z0-9-]+(\.[a-z0-9-]+)*$)"));
+    static const QRegularExpression evp(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    static const QRegularExpression telefone(QStringLiteral(R"(^\+[1-9][0-9]{1,14}$)"));
+
+    const QString t = Trim(chave);
+    if (t.isEmpty())
+        return std::nullopt;
+    if (t.contains(u'@')) {
+        const QString minusculas = t.toLower();
+        if (minusculas.size() <= 77 && email.match(minusculas).hasMatch())
+            return minusculas;
+        return std::nullopt;
+    }
+    if (evp.match(t.toLower()).hasMatch())
+        return t.toLower();
+    if (t.startsWith(u'+')) {
+        const QString numero = u'+' + SomenteNumeros(t.mid(1));
+        if (SoDigitosESeparadores(t.mid(1)) && telefone.match(numero).hasMatch())
+            return numero;
+        return std::nullopt;
+    }
+    if (SoDigitosESeparadores(t)) {
+        const QString digitos = SomenteNumeros(t);
+        if ((digitos.size() == 11 && ValidaCPF(digitos)) || (digitos.size() == 14 && ValidaCNPJ(digitos)))
+            return digitos;
+    }
+    return std::nullopt;
+}
+
+bool BrCodeValido(const QString& payload)
+{
+    const QString t = Trim(payload);
+    if (t.size() < 8 || t.mid(t.size() - 8, 4) != QLatin1String("6304"))
+        return false;
+    bool ok = false;
+    const uint informado = t.right(4).toUInt(&ok, 16);
+    return ok && informado == Crc16(t.left(t.size() - 4).toUtf8());
+}
+
 std::optional<BrCode> LeBrCode(const QString& payload, QString* erro)
 {
     const auto falha = [erro](const QString& motivo) -> std::optional<BrCode> {
@@ -63,7 +128,7 @@ std::optional<BrCode> LeBrCode(const QString& payload, QString* erro)
         return std::nullopt;
     };
     const QString t = Trim(payload);
-    if (!itau::BrCodeValido(t))
+    if (!BrCodeValido(t))
         return falha(QStringLiteral("o CRC do código (campo 63) não confere ou está ausente"));
     const auto campos = Campos(t);
     if (!campos)
@@ -102,4 +167,4 @@ std::optional<BrCode> LeBrCode(const QString& payload, QString* erro)
     return falha(QStringLiteral("não é um código PIX (falta o identificador br.gov.bcb.pix)"));
 }
 
-}  // namespace kovra::remessa::bradescocnab240
+}  // namespace kovra::remessa::pix
