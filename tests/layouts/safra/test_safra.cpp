@@ -230,19 +230,19 @@ void ConfereArquivoDoLote(const QStringList& l)
                                        B(31) + Z(16) + "FORNECEDORA SAO BENTO LTDA" + B(4) + B(54) + Z(13) + pago +
                                        "0000000150000" "R$  " + B(8) + "5" + B(2));
     // D202, TED to the favoured person the title names.
-    EXPECT_EQ(Pos(l[2], 38, 142), "D000000000000000000000202" "00011144477735" "RPA" "RPA19B    " "1" + B(16) +
+    EXPECT_EQ(Pos(l[2], 38, 142), "D000000000000000000000202" "00011144477735" "RP " "RPA19B    " "1" + B(16) +
                                       "1" "C" "03" "0000009202" "100524" "0000000080000" "TED");
     EXPECT_EQ(Pos(l[2], 143, 216), "341" "0000123" "000" "0000556677" + B(20) + "0001100" + B(16) + "60701190");
     EXPECT_EQ(Pos(l[2], 264, 293), "JOAO SACADOR" + B(18));
     EXPECT_EQ(Pos(l[2], 392, 392), "9");
     // D203, cheque: zeros for the payee's bank data, a person by the CPF.
-    EXPECT_EQ(Pos(l[3], 38, 142), "D000000000000000000000203" "00052998224725" "REC" "A77       " "1" + B(16) +
+    EXPECT_EQ(Pos(l[3], 38, 142), "D000000000000000000000203" "00052998224725" "RC " "A77       " "1" + B(16) +
                                       " " "C" "05" "0000009203" "100524" "0000000025000" "CHQ");
     EXPECT_EQ(Pos(l[3], 143, 394), Z(23) + B(20) + Z(7) + B(16) + B(8) + B(31) + Z(16) + "MARIA DA CONCEICAO" +
                                        B(12) + B(54) + Z(13) + pago + "0000000025000" "R$  " + B(8) + B(3));
     // D204, boleto with rebate, discount, fine and interest: D = 5.00 + 10.00,
     // A = 8.60 + 1.29, the title's value 430.20 - 9.89 + 15.00.
-    EXPECT_EQ(Pos(l[4], 38, 142), "D000000000000000000000204" "11222333000181" "DUP" "BOL4477   " "1" + B(16) +
+    EXPECT_EQ(Pos(l[4], 38, 142), "D000000000000000000000204" "11222333000181" "DP " "BOL4477   " "1" + B(16) +
                                       " " "C" "31" "0000009204" "070524" "0000000043531" "COB");
     EXPECT_EQ(Pos(l[4], 143, 394), "341" + Z(7) + Z(3) + Z(10) + B(20) + "0001100" "0000000012345678" + B(8) + B(31) +
                                        "341" "0000000001500" "FORNECEDORA SAO BENTO LTDA" + B(4) + B(10) +
