@@ -442,8 +442,8 @@ TEST_P(SafraTest, RespostaDoBancoVoltaPeloRetorno)
 }
 
 // Return files made by hand: the kinds the reader skips, a record without
-// outcome, codes it does not know, rejections with their further codes, a number
-// that names no item.
+// outcome, a boleto paid, a rejection with its further codes, a number that
+// names no item.
 TEST_P(SafraTest, RetornoFeitoAMao)
 {
     Gera(Lote());
@@ -455,7 +455,8 @@ TEST_P(SafraTest, RetornoFeitoAMao)
     troca(l[1], 108, "A");                         // scheduled: no row
     troca(l[2], 108, "K11");                       // "K" of occurrence 11: no row
     troca(l[3], 108, "C00");                       // accepted: listed, no outcome
-    troca(l[4], 109, "05");                        // a code the reader does not know
+    troca(l[4], 108, "K00");                       // boleto paid: its own amount and date
+    troca(l[4], 358, "0000000043020" "090524");
     troca(l[5], 109, "12");                        // rejected, five codes
     troca(l[5], 166, "AG BC DE FG ");
     troca(l[6], 39, "0000000000000000000000X1");   // not a number
@@ -472,7 +473,9 @@ TEST_P(SafraTest, RetornoFeitoAMao)
                       r.value("SITUACAO").toString() + ":" + r.value("DATA_PAGAMENTO").toString() + ":" +
                       codigos.join(",");
     }
-    EXPECT_EQ(resumo, (QStringList{"3:203:::00,,,,", "4:204:::05,,,,", "5:205:REJEITADO::12,AG,BC,DE,FG"}));
+    EXPECT_EQ(resumo, (QStringList{"3:203:::00,,,,", "4:204:OK:2024-05-09:00,,,,", "5:205:REJEITADO::12,AG,BC,DE,FG"}));
+    EXPECT_EQ(linhas[1].value("CAMPO_TOTAL").toString(), "/FORNECEDORA SAO BENTO LTDA");
+    EXPECT_DOUBLE_EQ(linhas[1].value("VALOR_PAGAMENTO").toDouble(), 430.20);
     ASSERT_EQ(tela.shown.size(), 1u);
     EXPECT_TRUE(tela.shown[0].text.contains("Linha 7: o número de pagamento \"TX1\" não "
                                             "identifica um item."))
