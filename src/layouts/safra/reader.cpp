@@ -144,10 +144,32 @@ void LeitorSafra::ConfereItem(const QString& linha) const
     }
 }
 
+namespace {
+
+QString Referencia(const QString& linha)
+{
+    return Bruto(P().tipoItem, linha) + Bruto(P().numeroItem, linha);
+}
+
+// A record that says what became of the payment.
+bool ComDesfecho(const QString& linha)
+{
+    const QString letra = Bruto(P().tipoMovimento, linha);
+    return letra == u"L" || (letra == u"K" && layout::Le(P().ocorrencia, linha) != u"11");
+}
+
+}  // namespace
+
 void LeitorSafra::DefineModo(TF_Processar_Retorno& form, const QStringList& linhas)
 {
     form_ = &form;
     LeitorRegistroUnico::DefineModo(form, linhas);
+    // The bank may accept ("C") and pay ("L", "K") an item in one file: listed
+    // both, the two would disagree and the item would be left out.
+    comDesfecho_.clear();
+    for (qsizetype i = 1; i + 1 < linhas.size(); ++i)
+        if (ComDesfecho(linhas[i]))
+            comDesfecho_.insert(Referencia(linhas[i]));
 }
 
 bool LeitorSafra::Detalhe(const QString& linha) const
@@ -155,6 +177,8 @@ bool LeitorSafra::Detalhe(const QString& linha) const
     if (!LeitorRegistroUnico::Detalhe(linha))
         return false;
     const QString letra = Bruto(P().tipoMovimento, linha);
+    if (letra == u"C")
+        return !comDesfecho_.contains(Referencia(linha));
     return letra != u"A" && !(letra == u"K" && layout::Le(P().ocorrencia, linha) == u"11");
 }
 

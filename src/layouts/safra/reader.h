@@ -5,6 +5,7 @@
 // "L" credit made, "K" boleto paid, "A" and others), its occurrence code and a
 // list of further codes.
 
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -25,8 +26,10 @@ public:
     // or service.
     void ConfereCabecalho(const QString& header) override;
     std::optional<int> BancoDoArquivo() const override { return 422; }
+    // Confirms payments; notes the items the file answers with an outcome.
     void DefineModo(TF_Processar_Retorno& form, const QStringList& linhas) override;
-    // "A" records and "K" records of occurrence 11 name no payment to list.
+    // "A" records and "K" records of occurrence 11 name no payment to list; a
+    // "C" record of an item the same file pays ("L", "K") adds nothing to it.
     bool Detalhe(const QString& linha) const override;
     Registro Le(const QString& linha) const override;
     // Only the kinds the remittance writes name an item: "D" titles, "T" transfers.
@@ -41,6 +44,7 @@ private:
     TF_Processar_Retorno* form_ = nullptr;
     mutable QString numeroTitulo_;  // of the record Le read last
     mutable QString tipoItem_;
+    QSet<QString> comDesfecho_;  // own references of the "L" and "K" records
 };
 
 }  // namespace kovra::retorno

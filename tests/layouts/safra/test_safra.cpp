@@ -482,6 +482,27 @@ TEST_P(SafraTest, RetornoFeitoAMao)
         << tela.shown[0].text.toStdString();
 }
 
+// Accepted and paid in one file: the payment is listed, the acceptance adds
+// nothing (listed both, the two would disagree and the item be left out).
+TEST_P(SafraTest, AceiteEPagamentoNoMesmoArquivo)
+{
+    Gera(Lote());
+    const QString simulado = pasta.path() + "/PG080500.RET";
+    hostdb::SimulaRetorno(Remessa(), simulado, {});
+    QStringList l = test::LinhasDoArquivo(test::LeBytes(simulado));
+    QString aceite = l[1];
+    aceite.replace(107, 1, "C");
+    l.insert(1, aceite);
+    const QString arquivo = pasta.path() + "/DOIS.RET";
+    Grava(arquivo, l);
+    const QList<QJsonObject> linhas = Processa(arquivo);
+    EXPECT_TRUE(tela.shown.empty()) << tela.Messages().join(" | ").toStdString();
+    ASSERT_EQ(linhas.size(), 6);
+    EXPECT_EQ(linhas[0].value("NUMERO_PAGAMENTO").toString(), "201");
+    EXPECT_EQ(linhas[0].value("SITUACAO").toString(), "OK");
+    EXPECT_EQ(linhas[0].value("ID").toInt(), 2);
+}
+
 TEST_P(SafraTest, ArquivosRecusadosNaoListamNada)
 {
     Gera(Lote());
