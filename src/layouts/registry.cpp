@@ -13,6 +13,8 @@
 #include "layouts/pagfor/module.h"
 #include "layouts/pagfor/host_items.h"
 #include "layouts/real/module.h"
+#include "layouts/safra/host_items.h"
+#include "layouts/safra/module.h"
 #include "layouts/santander/host_items.h"
 #include "layouts/santander/module.h"
 
@@ -152,9 +154,21 @@ std::vector<Leiaute> Monta()
         l.conferencia.quantidade = Q::ArquivoMaisControle;
     }
     novo("hsbc", "HSBC (CNAB 240)", "hsbc", Familia::Cnab240, 240, {{399, {}}}, Cnab240(true));
-    // Safra's bank code is not among the final check's rows: its file is measured
-    // by the layout name of the bank's register ("CNAB 400").
-    novo("safra", "Safra (400 posições)", "safra", Familia::RegistroUnico, 400, {}, {});
+    {   // Its account's layout name is "CNAB 400": header "000001", trailer "9" with the line
+        // count, items = lines - 2, as PagFor's.
+        Leiaute& l = novo("safra", "Safra (400 posições)", "safra", Familia::RegistroUnico, 400,
+                          {{422, QStringLiteral("CNAB 400")}}, {});
+        l.conferencia.estrutura = E::Sequencial;
+        l.conferencia.tamanho = 400;
+        l.conferencia.trailerSemRegistro = true;
+        l.conferencia.quantidade = Q::LinhasMenosDois;
+        KOVRA_FUNCOES(safra);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 422;
+        l.colunasItens = &safra::ColunasItens;
+        l.loteDemo = QStringLiteral("lote_safra.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_safra.json");
+    }
     {
         Leiaute& l = novo("citibank", "Citibank (PAY/TRL)", "citibank", Familia::PayTrl, 600, {{745, {}}}, {});
         l.conferencia.estrutura = E::PayTrl;
