@@ -12,6 +12,7 @@
 #include "layouts/pagfor/host_items.h"
 #include "layouts/santander/host_items.h"
 #include "layouts/santander/module.h"
+#include "layouts/unibanco/module.h"
 
 namespace kovra::leiautes {
 
@@ -135,6 +136,11 @@ std::vector<Leiaute> Monta()
         l.conferencia.tamanho = 320;
         l.conferencia.headerComLinha = true;
         l.conferencia.quantidade = Q::ArquivoMaisControle;
+        KOVRA_FUNCOES(unibanco);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 409;
+        l.loteDemo = QStringLiteral("lote_unibanco.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_unibanco.json");
     }
     novo("hsbc", "HSBC (CNAB 240)", "hsbc", Familia::Cnab240, 240, {{399, {}}}, Cnab240(true));
     // Safra's bank code is not among the final check's rows: its file is measured
