@@ -52,6 +52,12 @@ private:
     const Linha& l_;
 };
 
+// "1 posição", "6 posições".
+QString Posicoes(int n)
+{
+    return n == 1 ? QStringLiteral("1 posição") : QStringLiteral("%1 posições").arg(n);
+}
+
 const Passo kCep8([](const QString& s) { return FormataNumero8(s); });
 
 Valor Centavos13(std::function<qint64()> centavos)
@@ -604,6 +610,32 @@ QStringList Validacoes(const Linha& arq, const Linha& pag, const QDate& hoje)
                                 "passa de 18 dígitos.")
                      .arg(item, dados, t);
     }
+    // Values the records cut to their first positions: a longer one would send
+    // the money to another account or title.
+    const auto cabe = [&](const char* campo, int posicoes) {
+        const QString v = Trim(arq.Texto(QLatin1String(campo)));
+        if (v.size() > posicoes)
+            m << QStringLiteral("Item %1: o campo %2 (\"%3\") passa de %4 do leiaute do Unibanco e seria "
+                                "cortado.")
+                     .arg(item, QLatin1String(campo), v, Posicoes(posicoes));
+    };
+    if (Em(modalidade, {"01", "02", "03", "04"}))
+        cabe("codigo_agencia_fornecedor", 4);
+    if (Em(modalidade, {"02", "03"}))
+        cabe("conta_corrente", 10);
+    if (modalidade == u"01")
+        cabe("conta_corrente", Trim(arq.Texto("digito_conta_corrente")).size() < 2 ? 10 : 9);
+    if (modalidade == u"03")
+        cabe("numero_titulo_banco", 15);
+    if (modalidade == u"06")
+        cabe("numero_referencia_tributo", 17);
+    if (modalidade == u"30")
+        cabe("nosso_numero", 11);
+    if (modalidade == u"31") {
+        cabe("codigo_agencia_fornecedor", 5);
+        cabe("conta_corrente", 15);
+        cabe("nosso_numero", 20);
+    }
     if (CalculaValores(arq, pag, hoje).Liquido() < 0)
         m << QStringLiteral("Item %1: o valor líquido (valor menos acréscimos mais descontos) ficaria negativo.")
                  .arg(item);
@@ -672,12 +704,32 @@ std::vector<leiautes::DescricaoRegistro> Descricao()
     return r;
 }
 
+QStringList ValidaConta(const Linha& par)
+{
+    QStringList m;
+    const std::pair<const char*, int> campos[] = {{"codigo_agencia", 4}, {"numero_conta", 6}, {"digito_conta", 1}};
+    for (const auto& [campo, posicoes] : campos) {
+        const QString v = Trim(par.Texto(QLatin1String(campo)));
+        if (v.size() > posicoes)
+            m << QStringLiteral("Conta pagadora: o campo %1 (\"%2\") passa de %3 do leiaute do Unibanco e seria "
+                                "cortado.")
+                     .arg(QLatin1String(campo), v, Posicoes(posicoes));
+    }
+    return m;
+}
+
 }  // namespace unibanco
 
 // --- the generator --------------------------------------------------------------------
 
 void GeradorUnibanco::Valida(Contexto& ctx)
 {
+    if (!contaConferida_) {
+        // The paying account is the same on every item: checked once.
+        contaConferida_ = true;
+        for (const QString& mensagem : unibanco::ValidaConta(layout::LinhaQuery(ctx.form.Q_Parametro)))
+            GravaLogRemessa(mensagem, QVariant(), QVariant());
+    }
     const layout::LinhaQuery arq(ctx.form.Q_Arquivo), pag(ctx.form.Q_Pagamento);
     for (const QString& mensagem : unibanco::Validacoes(arq, pag, Clock::Today()))
         ctx.Log(mensagem);

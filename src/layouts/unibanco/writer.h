@@ -48,6 +48,9 @@ std::optional<qint64> Percentual(qint64 liquidoCentavos, qint64 receitaBrutaCent
 // The bank's own checks of the current item, messages in order.
 QStringList Validacoes(const layout::Linha& arq, const layout::Linha& pag, const QDate& hoje);
 
+// The paying account's fields the records cut, messages in order.
+QStringList ValidaConta(const layout::Linha& par);
+
 layout::Registro Header(const Fontes& f);
 layout::Registro Detalhe(const Fontes& f);
 layout::Registro Trailer(const Fontes& f);
@@ -76,6 +79,9 @@ protected:
     layout::Registro Detalhe(const unibanco::Fontes& f) const override { return unibanco::Detalhe(f); }
     layout::Registro Trailer(const unibanco::Fontes& f) const override { return unibanco::Trailer(f); }
     qint64 CentavosDoItem(const unibanco::Fontes& f) const override;
+
+private:
+    bool contaConferida_ = false;
 };
 
 }  // namespace kovra::remessa

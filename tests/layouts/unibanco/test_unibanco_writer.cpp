@@ -229,6 +229,12 @@ TEST(UnibancoValidacao, CadaMensagem)
         {"controle de 19 dígitos", Com(Item("31"), {{"codigo_banco_fornecedor", "2370"}, {"codigo_compensacao", "9"}}),
          {"Item D77: o número de controle (dados do favorecido \"237000000000000000\" mais o valor, vezes 9) passa "
           "de 18 dígitos."}},
+        {"agência longa", Com(Item("02"), {{"codigo_agencia_fornecedor", "12345"}}),
+         {"Item D77: o campo codigo_agencia_fornecedor (\"12345\") passa de 4 posições do leiaute do Unibanco e "
+          "seria cortado."}},
+        {"conta de dez com dígito de dois", Com(Item("01"), {{"conta_corrente", "1234567890"}, {"digito_conta_corrente", "12"}}),
+         {"Item D77: o campo conta_corrente (\"1234567890\") passa de 9 posições do leiaute do Unibanco e seria "
+          "cortado."}},
         {"câmara com letra", Com(Item("04"), {{"codigo_compensacao", "T"}}),
          {"Item D77: o campo codigo_compensacao (\"T\") deve ser um dígito."}},
     };
@@ -236,4 +242,15 @@ TEST(UnibancoValidacao, CadaMensagem)
         const LinhaValores arq(c.item), pag(Pagamento());
         EXPECT_EQ(unibanco::Validacoes(arq, pag, kHoje), c.mensagens) << c.nome;
     }
+}
+
+TEST(UnibancoValidacao, ContaPagadoraQueSeriaCortada)
+{
+    EXPECT_TRUE(unibanco::ValidaConta(LinhaValores(Parametro())).isEmpty());
+    const LinhaValores longa(Com(Parametro(), {{"numero_conta", "1234567"}, {"digito_conta", "1X"}}));
+    EXPECT_EQ(unibanco::ValidaConta(longa),
+              (QStringList{"Conta pagadora: o campo numero_conta (\"1234567\") passa de 6 posições do leiaute do "
+                           "Unibanco e seria cortado.",
+                           "Conta pagadora: o campo digito_conta (\"1X\") passa de 1 posição do leiaute do "
+                           "Unibanco e seria cortado."}));
 }
