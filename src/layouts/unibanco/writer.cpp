@@ -742,11 +742,18 @@ qint64 GeradorUnibanco::CentavosDoItem(const unibanco::Fontes& f) const
 
 QString GeradorUnibanco::ItemDaLinha(const QString& linha) const
 {
-    const std::vector<leiautes::DescricaoRegistro> r = leiautes::unibanco::Registros();
-    static const leiautes::CampoLido doBanco = layout::Posicao(r, QStringLiteral("detalhe 30"), QStringLiteral("seu_numero"));
-    static const leiautes::CampoLido seu = layout::Posicao(r, QStringLiteral("detalhe 01"), QStringLiteral("seu_numero"));
-    static const leiautes::CampoLido tributo =
-        layout::Posicao(r, QStringLiteral("detalhe 05"), QStringLiteral("seu_numero_tributo"));
+    struct Campos {
+        leiautes::CampoLido doBanco, seu, tributo;
+    };
+    static const Campos c = [] {
+        const std::vector<leiautes::DescricaoRegistro> r = leiautes::unibanco::Registros();
+        return Campos{layout::Posicao(r, QStringLiteral("detalhe 30"), QStringLiteral("seu_numero")),
+                      layout::Posicao(r, QStringLiteral("detalhe 01"), QStringLiteral("seu_numero")),
+                      layout::Posicao(r, QStringLiteral("detalhe 05"), QStringLiteral("seu_numero_tributo"))};
+    }();
+    const leiautes::CampoLido& doBanco = c.doBanco;
+    const leiautes::CampoLido& seu = c.seu;
+    const leiautes::CampoLido& tributo = c.tributo;
     const QString tipo = Copy(linha, 1, 1);
     if (tipo == u"1")
         return QStringLiteral("D") + QString::number(StrToIntDef(layout::Le(doBanco, linha), 0));

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QSqlQuery>
 
 #include "db/retorno_host.h"
@@ -204,6 +206,26 @@ TEST_P(UnibancoTest, RetornoFeitoAMao)
         ASSERT_EQ(tela.shown.size(), 1u);
         EXPECT_TRUE(tela.shown[0].text.contains(r.mensagem)) << tela.shown[0].text.toStdString();
         EXPECT_FALSE(formRetorno.b_processa.Enabled);
+    }
+}
+
+TEST_P(UnibancoTest, RetornosDanificadosSaoRecusadosOuListamCadaItemUmaVez)
+{
+    Gera(Lote());
+    Simula();
+    const QList<QByteArray> original = test::LeBytes(pasta.path() + "/SIMULADO.RET").split('\n');
+    QRandomGenerator rng(409);
+    for (int rodada = 0; rodada < 100; ++rodada) {
+        SCOPED_TRACE(rodada);
+        const QList<QJsonObject> lidas = Processa(test::LinhasDoArquivo(test::Mutante(original, rng).join('\n')));
+        const bool recusado = !tela.shown.empty() && lidas.isEmpty() && !formRetorno.b_processa.Enabled;
+        if (!recusado) {
+            QSet<QString> itens;
+            for (const QJsonObject& l : lidas)
+                itens.insert(l.value("TIPO").toString() + l.value("NUMERO_PAGAMENTO").toString());
+            EXPECT_EQ(itens.size(), lidas.size());
+        }
+        EXPECT_LE(lidas.size(), 10);
     }
 }
 
