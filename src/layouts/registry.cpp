@@ -17,6 +17,7 @@
 #include "layouts/safra/module.h"
 #include "layouts/santander/host_items.h"
 #include "layouts/santander/module.h"
+#include "layouts/unibanco/module.h"
 
 namespace kovra::leiautes {
 
@@ -152,6 +153,11 @@ std::vector<Leiaute> Monta()
         l.conferencia.tamanho = 320;
         l.conferencia.headerComLinha = true;
         l.conferencia.quantidade = Q::ArquivoMaisControle;
+        KOVRA_FUNCOES(unibanco);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 409;
+        l.loteDemo = QStringLiteral("lote_unibanco.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_unibanco.json");
     }
     novo("hsbc", "HSBC (CNAB 240)", "hsbc", Familia::Cnab240, 240, {{399, {}}}, Cnab240(true));
     {   // Its account's layout name is "CNAB 400": header "000001", trailer "9" with the line
