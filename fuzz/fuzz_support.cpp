@@ -18,6 +18,7 @@
 #include "db/remessa_host.h"
 #include "db/retorno_host.h"
 #include "kovrabank/kovrabank.h"
+#include "kovrabank/layouts.h"
 
 // fontconfig (loaded by the offscreen platform) keeps a cache it never frees.
 extern "C" const char* __lsan_default_suppressions()
@@ -74,6 +75,16 @@ QSqlDatabase Cria()
         hostdb::LoadDemoData(db);
         hostdb::ImportaLoteArquivo(db, QStringLiteral(KOVRA_LAYOUT_DATA "/cnab240/lote.json"));
         hostdb::ImportaLoteArquivo(db, QStringLiteral(KOVRA_LAYOUT_DATA "/pagfor/lote.json"));
+        // The other layouts' fixture batches, so their readers find items too.
+        for (const leiautes::Leiaute& l : leiautes::Todos()) {
+            if (l.situacao != leiautes::Situacao::Pronto || l.pasta == u"cnab240" || l.pasta == u"pagfor")
+                continue;
+            const QString lote = QStringLiteral(KOVRA_LAYOUT_DATA "/") + l.pasta + QStringLiteral("/lote.json");
+            if (QFile::exists(lote))
+                hostdb::ImportaLoteArquivo(db, lote);
+        }
+        // Returns are read for sent batches only.
+        Executa(db, QStringLiteral("UPDATE KOVRA_FIN.PAGAMENTO_ELETRONICO SET SITUACAO = 'E'"));
         // Items already returned: a rejection is listed again, a confirmation is not.
         Executa(db, QStringLiteral("UPDATE KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO SET RETORNO = 'R' "
                                    "WHERE SEQUENCIAL_ITEM_PAGAMENTO = 105"));

@@ -18,7 +18,8 @@ void IniciaQt();
 
 // The process's embedded database: demo data plus the fixture batches of the
 // CNAB 240 and PagFor tests (items 1-5 and 101-110; 105 already rejected, 106
-// already confirmed), adopted by the library through DBSync. Built on first use
+// already confirmed) and of every other built layout, all marked sent, adopted
+// by the library through DBSync. Built on first use
 // in a folder under /dev/shm (the temp folder when there is none), removed at exit.
 QSqlDatabase Banco();
 

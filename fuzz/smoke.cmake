@@ -8,7 +8,7 @@ target_link_libraries(kovra_fuzz_smoke_support PUBLIC kovrahostdb kovrabank Qt6:
 target_compile_definitions(kovra_fuzz_smoke_support PRIVATE KOVRA_LAYOUT_DATA="${PROJECT_SOURCE_DIR}/tests/layouts")
 
 set(KOVRA_FUZZ_SMOKE_RUNS 20000 CACHE STRING "Mutations each fuzz target runs in the smoke tests")
-foreach(target fuzz_retorno_cnab240 fuzz_retorno_pagfor fuzz_importa_lote)
+foreach(target fuzz_retorno_cnab240 fuzz_retorno_pagfor fuzz_retorno_leiautes fuzz_importa_lote)
   add_executable(${target}_smoke ${KOVRA_FUZZ_DIR}/${target}.cpp ${KOVRA_FUZZ_DIR}/smoke_main.cpp)
   target_link_libraries(${target}_smoke PRIVATE kovra_fuzz_smoke_support)
   add_test(NAME FuzzSmoke.${target}
