@@ -129,6 +129,18 @@ QString NumeroDoItem(const Linha& arq)
     return brasil::NumeroDoItem(arq);
 }
 
+QString DataDoCredito(const Fontes& f)
+{
+    const QString vencimento = Trim(f.arq.Texto("DATA_VENCIMENTO_SEM_FORMATO"));
+    const QDate data = QDate::fromString(vencimento, QStringLiteral("ddMMyyyy"));
+    const QDate pagamento = f.pag.Data("data_pagamento");
+    // A title paid late is paid on the batch's date: the bank refuses a date
+    // that has passed.
+    if (data.isValid() && pagamento.isValid() && data < pagamento)
+        return pagamento.toString(QStringLiteral("ddMMyyyy"));
+    return vencimento;
+}
+
 // --- records ---------------------------------------------------------------------------
 
 Registro HeaderArquivo(const Fontes& f)
@@ -233,7 +245,7 @@ Registro SegmentoA(const Fontes& f, const int& registroItem)
                {44, 73, "nome_favorecido", Alfa, Nome(arq, "razao_social_favorecido", 30)},
                {74, 89, "seu_numero", Alfa, Valor([&arq = arq] { return NumeroDoItem(arq); }) | S(16)},
                {90, 93, "brancos_1", Alfa, Brancos(4)},
-               {94, 101, "data_pagamento", Num, De(arq, "DATA_VENCIMENTO_SEM_FORMATO") | Aparado | Z(8)},
+               {94, 101, "data_pagamento", Num, Valor([&f = f] { return DataDoCredito(f); }) | Z(8)},
                {102, 104, "tipo_moeda", Alfa, Fixo("R$") | S(3)},
                {105, 121, "brancos_2", Alfa, Brancos(17)},
                {122, 134, "valor_pagamento", Num2, Montante(13, [&f = f] { return ValorLiquido(f); })},

@@ -45,6 +45,9 @@ qint64 CentavosDoItem(const Fontes& f);
 
 // The item as the file names it: its key, "T" in front for a transfer.
 QString NumeroDoItem(const layout::Linha& arq);
+// The date segment A asks the bank to pay on: the title's due date (a schedule
+// when it is ahead), the batch's payment date once the due date has passed.
+QString DataDoCredito(const Fontes& f);
 
 // HSBC's checks of one item, in order (empty when it passes): the supplier's bank
 // data, DOC refused, the boleto's barcode, then every field of the item's records

@@ -138,7 +138,7 @@ TEST_P(RetornoHSBCTest, ConfirmacaoDoSimuladorDevolveCadaItemUmaVez)
         {"D3994", 5, "OK", 0, "2024-05-10", 450.00, "399/00000-/111111111111-1", "20", 7},
         {"D3997", 6, "OK", 0, "2024-05-10", 420.00, "399/GRAFICA HELIO LTDA", "01", 30},
         {"D3996", 7, nulo, 1, nulo, 850.00, "237/PAPELARIA BRASILIA LTDA", "01", 31},
-        {"D3995", 8, "OK", 0, "2024-04-20", 1000.00, "399/00000-/000000000000-0", "20", 34},
+        {"D3995", 8, "OK", 0, "2024-05-10", 1000.00, "399/00000-/000000000000-0", "20", 34},
     };
     for (const Esperado& e : esperado) {
         SCOPED_TRACE(e.item);

@@ -266,9 +266,11 @@ TEST_P(RemessaHSBCTest, LoteDoFixtureGeraOArquivoDoGolden)
     EXPECT_EQ(Pos(l[8], 18, 43), "000399" "04321" " " "000000000000" "0 ");
     EXPECT_EQ(Pos(l[12], 18, 43), "018237" "01234" " " "000009876543" "X ");
     EXPECT_EQ(Pos(l[12], 122, 134), "0000000198800");
+    // Due on the 8th, it is paid on the batch's date: the bank refuses a past one.
+    EXPECT_EQ(Pos(l[12], 94, 101), "10052024");
     EXPECT_EQ(Pos(l[16], 18, 43), "000399" "00000" " " "111111111111" "1 ");
-    // Boletos: the barcode from its parts (a factor past 9999 restarted at
-    // 1000), the face value; deductions win over additions.
+    // Boletos: the barcode from its parts, the face value; deductions win over
+    // additions.
     EXPECT_EQ(Pos(l[20], 14, 101), "J000" "39992105000000420001234567890123456789012345" +
                                        PreencheEspacosDireita("GRAFICA HELIO LTDA", 30) + "23042025" "  ");
     EXPECT_EQ(Pos(l[23], 18, 240), "23798100100000850001234090123456789010765432" +
