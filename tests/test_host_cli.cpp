@@ -12,9 +12,19 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "kovrabank/layouts.h"
 #include "support/qt_printers.h"
 
 namespace {
+
+// A layout of the registry that is not built yet; null when every one is.
+const kovra::leiautes::Leiaute* LeiautePlanejado()
+{
+    for (const kovra::leiautes::Leiaute& l : kovra::leiautes::Todos())
+        if (l.situacao != kovra::leiautes::Situacao::Pronto)
+            return &l;
+    return nullptr;
+}
 
 struct HostRun {
     int code = -1;
@@ -242,13 +252,12 @@ TEST(HostCli, RefusedCommandsReportOnStderrAndCreateNothing)
         QString trecho;
     };
     const QString lote = KOVRA_LAYOUT_DATA "/cnab240/lote.json";
-    const std::vector<Caso> casos = {
+    std::vector<Caso> casos = {
         {{"demo", "--xyz"}, 2, "Opção desconhecida: --xyz"},
         {{"remessa", "--lote", lote, "--banco"}, 2, "A opção --banco precisa de um valor."},
         {{"remessa", "--db", "db"}, 2, "Informe o banco com --banco."},
         {{"remessa", "--banco", "cnab240"}, 2, "Informe um (só um) de --lote"},
         {{"remessa", "--banco", "cnab240", "--pagamento", "sete"}, 2, "Número de pagamento inválido em --pagamento: sete."},
-        {{"remessa", "--banco", "hsbc", "--lote", lote}, 2, "O banco hsbc"},
         {{"retorno", "--banco", "xyz", "--arquivo", lote}, 2, "Banco desconhecido em --banco: xyz"},
         {{"transmitir"}, 2, "Comando desconhecido: transmitir"},
         {{"importar", "--db", "db"}, 2, "Informe o arquivo de lote com --lote F.json."},
@@ -267,6 +276,9 @@ TEST(HostCli, RefusedCommandsReportOnStderrAndCreateNothing)
         {{"retorno", "--banco", "cnab240", "--arquivo", "nada.RET"}, 1, "O arquivo de retorno nada.RET não foi encontrado."},
         {{"simular-retorno", "--arquivo", "nada.REM", "--saida", "R.RET"}, 1, "O arquivo de remessa nada.REM"},
     };
+    // A layout of the registry that is still planned has no remittance to run.
+    if (const kovra::leiautes::Leiaute* planejado = LeiautePlanejado())
+        casos.push_back({{"remessa", "--banco", planejado->sufixo, "--lote", lote}, 2, "O banco " + planejado->sufixo});
     for (const Caso& c : casos) {
         for (bool comJson : {false, true}) {
             SCOPED_TRACE(c.args.join(' ').toStdString() + (comJson ? " --json" : ""));
@@ -327,7 +339,11 @@ TEST(HostCli, LayoutTableOfTheReadmeIsTheRegistry)
 
     const HostRun ajuda = host({"--help"}, dir.path());
     EXPECT_TRUE(ajuda.lines.join('\n').contains(QRegularExpression("^  bradesco +Bradesco PagFor", QRegularExpression::MultilineOption)));
-    EXPECT_FALSE(ajuda.lines.join('\n').contains("  hsbc "));
+    // A planned layout is not offered in the help.
+    const kovra::leiautes::Leiaute* planejado = LeiautePlanejado();
+    if (!planejado)
+        GTEST_SKIP() << "nenhum leiaute planejado no registro";
+    EXPECT_FALSE(ajuda.lines.join('\n').contains("  " + planejado->sufixo + " "));
 }
 
 // A library screen from the host's menu: offscreen its texts, with --captura a

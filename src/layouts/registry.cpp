@@ -8,6 +8,8 @@
 #include "layouts/bradescocnab240/module.h"
 #include "layouts/brasil/module.h"
 #include "layouts/cnab240/module.h"
+#include "layouts/hsbc/host_items.h"
+#include "layouts/hsbc/module.h"
 #include "layouts/itau/host_items.h"
 #include "layouts/itau/module.h"
 #include "layouts/pagfor/module.h"
@@ -159,7 +161,15 @@ std::vector<Leiaute> Monta()
         l.loteDemo = QStringLiteral("lote_unibanco.json");
         l.mapaDemo = QStringLiteral("ocorrencias_unibanco.json");
     }
-    novo("hsbc", "HSBC (CNAB 240)", "hsbc", Familia::Cnab240, 240, {{399, {}}}, Cnab240(true));
+    {
+        Leiaute& l = novo("hsbc", "HSBC (CNAB 240)", "hsbc", Familia::Cnab240, 240, {{399, {}}}, Cnab240(true));
+        KOVRA_FUNCOES(hsbc);
+        l.situacao = Situacao::Pronto;
+        l.bancoOcorrencias = 399;
+        l.colunasItens = &hsbc::ColunasItens;
+        l.loteDemo = QStringLiteral("lote_hsbc.json");
+        l.mapaDemo = QStringLiteral("ocorrencias_hsbc.json");
+    }
     {   // Its account's layout name is "CNAB 400": header "000001", trailer "9" with the line
         // count, items = lines - 2, as PagFor's.
         Leiaute& l = novo("safra", "Safra (400 posições)", "safra", Familia::RegistroUnico, 400,

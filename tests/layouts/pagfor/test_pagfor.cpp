@@ -887,7 +887,14 @@ TEST_P(PagForTest, DescricoesDasOcorrenciasPorExportacao)
         EXPECT_EQ(hostdb::DescricoesOcorrencias(db(), c.banco, codigos), c.descricoes);
     }
     EXPECT_EQ(hostdb::BancoDasOcorrencias("cnab240"), QVariant(0));
-    EXPECT_TRUE(hostdb::BancoDasOcorrencias("hsbc").isNull());
+    // A layout of the registry that is still planned describes no codes.
+    const leiautes::Leiaute* planejado = nullptr;
+    for (const leiautes::Leiaute& l : leiautes::Todos())
+        if (l.situacao != leiautes::Situacao::Pronto && !planejado)
+            planejado = &l;
+    if (!planejado)
+        GTEST_SKIP() << "nenhum leiaute planejado no registro";
+    EXPECT_TRUE(hostdb::BancoDasOcorrencias(planejado->sufixo).isNull());
 }
 
 TEST_P(PagForTest, RemessaDadaComoRetornoERecusada)
