@@ -232,9 +232,10 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
             aviso(kLinhasFaltando);
         break;
     case Estrutura::PayTrl: {
-        // No header: every line before the trailer is a "PAY" record, and the
-        // trailer carries their count (4-18, again at 49-63) and the sum of the
-        // amounts they pay (19-33, each at 76-90).
+        // The trailer carries the count of the "PAY" records (4-18, again at
+        // 49-63; the file has no header) and the sum of the amounts they pay
+        // (19-33, each at 76-90). Other lines are not records of the file, as in
+        // the length check.
         if (!ultima.startsWith(QLatin1String("TRL"))) {
             aviso(trailler);
             break;
@@ -251,7 +252,7 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
             somaLida = somaLida && valor.has_value();
             soma += valor.value_or(0);
         }
-        if (pagamentos != n - 1 || !igual(ultima, 4, 15, pagamentos) || !igual(ultima, 49, 15, pagamentos))
+        if (!igual(ultima, 4, 15, pagamentos) || !igual(ultima, 49, 15, pagamentos))
             aviso(kLinhasFaltando);
         else if (!somaLida || !igual(ultima, 19, 15, soma))
             aviso(QStringLiteral("O valor total do registro TRL não confere com a soma dos registros PAY, "

@@ -253,7 +253,7 @@ TEST_P(CitibankTest, VerificacaoFinalRecusaArquivoDanificado)
         {"PAY perdida", [](QStringList& l) { l.removeAt(2); }, {faltando}},
         {"contagem errada", [](QStringList& l) { l.last().replace(3, 15, "000000000000004"); }, {faltando}},
         {"segunda contagem errada", [](QStringList& l) { l.last().replace(48, 15, "000000000000006"); }, {faltando}},
-        {"linha que não é PAY", [](QStringList& l) { l.insert(1, "XAY" + l[1].mid(3)); }, {faltando}},
+        {"PAY desfigurada", [](QStringList& l) { l[1].replace(0, 3, "XAY"); }, {faltando}},
         {"sem trailer", [](QStringList& l) { l.removeLast(); },
          {"Problemas com o registro Trailler(linha 5)! Tente gerá-lo novamente!"}},
         {"total errado", [](QStringList& l) { l.last().replace(18, 15, "000000000797271"); }, {total}},
