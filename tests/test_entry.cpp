@@ -67,6 +67,8 @@ TEST_F(EntryTest, EveryExportIsFoundByName)
         }
     }
     EXPECT_GE(nomes.size(), 6);
+    // A layout without a return reader still has its remittance export.
+    nomes << QStringLiteral("ex_gera_pagamento_eletronico_citibank");
     // The printing routines.
     nomes << QStringLiteral("ex_imprime_boletos_nota_saida_banco_do_brasil")
           << QStringLiteral("ex_imprime_boletos_nota_saida_bradesco")

@@ -97,9 +97,11 @@ public:
             linhas.push_back({fim("9", 320, PreencheZerosEsquerda(QString::number(itens + 2), 6)), true});
         } else if (banco == 745) {
             linhas.push_back({"HDR CITIBANK", true});
+            // Amounts of zero at 76-90; the trailer's count twice and their sum.
+            const QString quantidade = PreencheZerosEsquerda(QString::number(itens), 15);
             for (int i = 0; i < itens; ++i)
-                linhas.push_back({pad("PAY", 600), false});
-            linhas.push_back({pad("TRL" + PreencheZerosEsquerda(QString::number(itens), 15), 100), true});
+                linhas.push_back({pad("PAY" + QString(72, u' ') + QString(15, u'0'), 600), false});
+            linhas.push_back({pad("TRL" + quantidade + QString(30, u'0') + quantidade, 100), true});
         } else {
             int tamanho = TamanhoEsperadoLinha(banco, leiaute, QString());
             if (tamanho <= 0)

@@ -109,6 +109,10 @@ const leiautes::Leiaute& leiauteDoBanco(const QString& banco, bool remessa)
     const leiautes::Leiaute* l = leiautes::PorSufixo(banco);
     if (!l)
         uso(QStringLiteral("Banco desconhecido em --banco: %1 (bancos com %2: %3).").arg(banco, oque, bancosCom(remessa)));
+    if (!remessa && l->TemRemessa() && !l->TemRetorno())
+        uso(QStringLiteral("O banco %1 (%2) não tem leitor de retorno: o arquivo de retorno deste banco não é lido "
+                           "pela biblioteca (bancos com retorno: %3).")
+                .arg(banco, l->nome, bancosCom(false)));
     if (!(remessa ? l->TemRemessa() : l->TemRetorno()))
         uso(QStringLiteral("O banco %1 (%2) ainda não tem %3 (bancos com %3: %4).")
                 .arg(banco, l->nome, oque, bancosCom(remessa)));
@@ -376,6 +380,10 @@ int cmdSimular(HostSession& s)
     const Options& o = s.Opts();
     if (o.arquivo.isEmpty() || o.saida.isEmpty())
         uso(QStringLiteral("Informe --arquivo (a remessa) e --saida (o retorno a gravar)."));
+    // --banco is not needed (the file says its layout), but a bank without a
+    // return reader is told at once.
+    if (!o.banco.isEmpty())
+        leiauteDoBanco(o.banco, false);
     exigeArquivo(o.arquivo, QStringLiteral("O arquivo de remessa"));
     if (!o.mapa.isEmpty())
         exigeArquivo(o.mapa, QStringLiteral("O mapa de ocorrências"));
@@ -752,6 +760,7 @@ int cmdDemo(HostSession& s)
         QString banco;
         QString lote;
         QString mapa;
+        bool retorno = true;  // false: the bank sends no return this library reads
     };
     // Every layout of the registry with a demo batch, in the registry's order.
     const QDir demo(QStringLiteral(KOVRA_DEMO_DIR));
@@ -759,7 +768,7 @@ int cmdDemo(HostSession& s)
     for (const leiautes::Leiaute& l : leiautes::Todos())
         if (l.TemRemessa() && !l.loteDemo.isEmpty())
             passos.push_back({l.sufixo, demo.filePath(l.loteDemo),
-                              l.mapaDemo.isEmpty() ? QString() : demo.filePath(l.mapaDemo)});
+                              l.mapaDemo.isEmpty() ? QString() : demo.filePath(l.mapaDemo), l.TemRetorno()});
     for (const Passo& p : passos) {
         if (!s.Library().Has(("ex_gera_pagamento_eletronico_" + p.banco.toLatin1()).constData()) ||
             !QFileInfo::exists(p.lote))
@@ -771,6 +780,11 @@ int cmdDemo(HostSession& s)
         if (!executaRemessa(s, p.banco, lote, &caminho))
             throw Error(QStringLiteral("O lote de demonstração %1 (%2) não foi enviado.").arg(lote).arg(p.banco));
         out.Print(kResultado, QStringLiteral("Arquivo de remessa gravado em ") + caminho);
+        if (!p.retorno) {
+            out.Print(kResultado, QStringLiteral("O banco %1 não tem leitor de retorno: não há retorno a simular.")
+                                      .arg(p.banco));
+            continue;
+        }
 
         const QString ret = QDir(saida).filePath(QFileInfo(caminho).completeBaseName() + QStringLiteral(".RET"));
         hostdb::OpcoesSimulacao opcoes;

@@ -42,7 +42,8 @@ struct Conferencia {
         SoTamanho,   // record length only
         ComLotes,    // file header (type 0), lot header (type 1), file trailer (type 9)
         Sequencial,  // header "0" and trailer "9" with the line number in the last six positions
-        PayTrl,      // last line "TRL" with the count of payment records at 4-18
+        PayTrl,      // no header; last line "TRL" with the count of "PAY" records at 4-18
+                     // and 49-63 and the sum of their 76-90 at 19-33
     };
     enum class Quantidade {
         Nenhuma,

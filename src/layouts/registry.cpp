@@ -7,6 +7,7 @@
 #include "layouts/bradescocnab240/host_items.h"
 #include "layouts/bradescocnab240/module.h"
 #include "layouts/brasil/module.h"
+#include "layouts/citibank/module.h"
 #include "layouts/cnab240/module.h"
 #include "layouts/hsbc/host_items.h"
 #include "layouts/hsbc/module.h"
@@ -186,9 +187,15 @@ std::vector<Leiaute> Monta()
         l.mapaDemo = QStringLiteral("ocorrencias_safra.json");
     }
     {
+        // No header; the trailer counts and totals the "PAY" records. Citibank sends no
+        // return this library reads: a writer only.
         Leiaute& l = novo("citibank", "Citibank (PAY/TRL)", "citibank", Familia::PayTrl, 600, {{745, {}}}, {});
         l.conferencia.estrutura = E::PayTrl;
         l.conferencia.tamanho = 600;
+        l.gerador = &citibank::Gerador;
+        l.registros = &citibank::Registros;
+        l.situacao = Situacao::Pronto;
+        l.loteDemo = QStringLiteral("lote_citibank.json");
     }
     return r;
 }

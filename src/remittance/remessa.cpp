@@ -231,12 +231,34 @@ void VerificaArquivoRemessa(TF_Enviar_Pagamento_Banco& form, TGeradorRemessa& ge
         else if (!igual(ultima, sequencia, 6, n))
             aviso(kLinhasFaltando);
         break;
-    case Estrutura::PayTrl:
-        if (!ultima.startsWith(QLatin1String("TRL")))
+    case Estrutura::PayTrl: {
+        // The trailer carries the count of the "PAY" records (4-18, again at
+        // 49-63; the file has no header) and the sum of the amounts they pay
+        // (19-33, each at 76-90). Other lines are not records of the file, as in
+        // the length check.
+        if (!ultima.startsWith(QLatin1String("TRL"))) {
             aviso(trailler);
-        else if (!igual(ultima, 4, 15, n - 2))
+            break;
+        }
+        int pagamentos = 0;
+        qint64 soma = 0;
+        bool somaLida = true;
+        for (int i = 0; i + 1 < n; ++i) {
+            const QString linha = linhas.at(i);
+            if (!linha.startsWith(QLatin1String("PAY")))
+                continue;
+            ++pagamentos;
+            const auto valor = numero(linha, 76, 15);
+            somaLida = somaLida && valor.has_value();
+            soma += valor.value_or(0);
+        }
+        if (!igual(ultima, 4, 15, pagamentos) || !igual(ultima, 49, 15, pagamentos))
             aviso(kLinhasFaltando);
+        else if (!somaLida || !igual(ultima, 19, 15, soma))
+            aviso(QStringLiteral("O valor total do registro TRL não confere com a soma dos registros PAY, "
+                                 "tente gerá-lo novamente!"));
         break;
+    }
     default:
         break;
     }

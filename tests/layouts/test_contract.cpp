@@ -104,7 +104,9 @@ TEST(ContratoDosLeiautes, RegistroCoerente)
         EXPECT_EQ(leiautes::PorSufixo(l.sufixo.toUpper()), &l);
         if (l.situacao == leiautes::Situacao::Pronto) {
             EXPECT_TRUE(l.TemRemessa());
-            EXPECT_TRUE(l.registros && l.reconhece && l.responde);
+            EXPECT_TRUE(l.registros);
+            // A bank without a return reader has no simulated answer either.
+            EXPECT_EQ(l.reconhece && l.responde, l.TemRetorno());
             EXPECT_TRUE(QFileInfo::exists(QStringLiteral(KOVRA_SOURCE_DIR "/src/layouts/") + l.pasta));
             EXPECT_TRUE(QFileInfo::exists(Pasta(l) + QStringLiteral("/lote.json")));
             EXPECT_TRUE(QFileInfo::exists(Pasta(l) + QStringLiteral("/golden.rem")));
@@ -134,7 +136,14 @@ TEST(ContratoDosLeiautes, TabelasCobremORegistroComCamposNomeados)
         for (const DescricaoRegistro& r : registros) {
             EXPECT_FALSE(nomes.contains(r.nome)) << r.nome.toStdString();
             nomes.insert(r.nome);
-            EXPECT_EQ(Cobertura(r, l->tamanhoRegistro), QString()) << r.nome.toStdString();
+            // The length the final check measures for it: the record length, but a
+            // PAY/TRL file's trailer is shorter (its lines are told by their first
+            // characters, the tables' names).
+            const int tamanho = l->familia == leiautes::Familia::PayTrl
+                                    ? remessa::TamanhoEsperadoLinha(l->identificacoes.at(0).banco,
+                                                                    l->identificacoes.at(0).leiaute, r.nome)
+                                    : l->tamanhoRegistro;
+            EXPECT_EQ(Cobertura(r, tamanho), QString()) << r.nome.toStdString();
         }
     }
 }
@@ -148,7 +157,7 @@ TEST(ContratoDosLeiautes, LeitorESimuladorDentroDosCamposDoGerador)
         const std::vector<CampoLido> simulados =
             l->camposSimulados ? l->camposSimulados() : std::vector<CampoLido>{};
         EXPECT_EQ(lidos.empty(), !l->TemRetorno());
-        EXPECT_FALSE(simulados.empty());
+        EXPECT_EQ(simulados.empty(), !l->TemRetorno());
         for (const CampoLido& c : lidos)
             EXPECT_EQ(Dentro(registros, c), QString()) << "leitor";
         for (const CampoLido& c : simulados)
