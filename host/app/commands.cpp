@@ -212,12 +212,17 @@ bool executaRemessa(HostSession& s, const QString& banco, qint64 lote, QString* 
     const QString diretorio = form.Q_Parametro.IsEmpty()
                                   ? QString()
                                   : form.Q_Parametro.FieldByName(QStringLiteral("DIRETORIO_ARQUIVO_REMESSA")).AsString();
+    // What the batch was before the run: a run the user stopped (or that found the
+    // batch sent meanwhile) ends quietly, so success is this run's own mark, not
+    // a mark found afterwards.
+    QString nomeAntes;
+    const bool antes = enviado(situacaoDoLote(s.Db(), lote, &nomeAntes));
     TGeradorRemessa gerador;
     TF_Enviar_Pagamento_Banco* ref = &form;
     fn(&ref, &gerador);
 
     QString nome;
-    const bool foi = enviado(situacaoDoLote(s.Db(), lote, &nome));
+    const bool foi = enviado(situacaoDoLote(s.Db(), lote, &nome)) && (!antes || nome != nomeAntes);
     if (foi && caminho) {
         // The library names the file; find it in the account's folder.
         const QFileInfoList files = QDir(diretorio).entryInfoList({nome + QStringLiteral(".*")}, QDir::Files);

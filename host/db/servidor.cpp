@@ -41,9 +41,9 @@ Endereco odbc(const QString& texto, const QString& origem)
     // attributes that the data source's own definition must hold.
     static const QRegularExpression proibidos(QStringLiteral("[;={}\\[\\]]"));
     if (e.dsn.contains(proibidos))
-        throw EnderecoInvalido(QStringLiteral("Nome de fonte de dados ODBC inválido em %1: %2 (só o nome da fonte; "
-                                              "usuário e senha ficam na definição dela, odbc.ini).")
-                                   .arg(origem, e.dsn));
+        throw EnderecoInvalido(QStringLiteral("Nome de fonte de dados ODBC inválido em %1: só o nome da fonte, sem "
+                                              "';', '=' nem chaves (usuário e senha ficam na definição dela, odbc.ini).")
+                                   .arg(origem));
     return e;
 }
 
@@ -61,20 +61,17 @@ Endereco postgres(const QString& texto, const QString& origem)
     if (arroba >= 0 && autoridade.left(arroba).contains(QLatin1Char(':')))
         recusaSenha(origem);
 
+    // The text itself is never repeated in a message: it may carry a password in a
+    // form not recognised above.
     const QUrl url(texto, QUrl::StrictMode);
-    if (!url.isValid())
-        throw EnderecoInvalido(QStringLiteral("Endereço de banco de dados inválido em %1: %2 (%3).")
-                                   .arg(origem, texto, formas()),
-                               url.errorString());
-    if (url.hasFragment())
-        throw EnderecoInvalido(QStringLiteral("Endereço de banco de dados inválido em %1: %2 (%3).")
-                                   .arg(origem, texto, formas()));
+    if (!url.isValid() || url.hasFragment())
+        throw EnderecoInvalido(QStringLiteral("Endereço de banco de dados inválido em %1 (%2).").arg(origem, formas()));
     Endereco e;
     e.tipo = Endereco::Tipo::PostgreSQL;
     e.host = url.host(QUrl::FullyDecoded);
     e.porta = url.port(-1);
     if (url.port(-1) == 0)
-        throw EnderecoInvalido(QStringLiteral("Porta inválida em %1: %2.").arg(origem, texto));
+        throw EnderecoInvalido(QStringLiteral("Porta inválida em %1: 0.").arg(origem));
     e.usuario = url.userName(QUrl::FullyDecoded);
     QString caminho = url.path(QUrl::FullyDecoded);
     if (caminho.startsWith(QLatin1Char('/')))
