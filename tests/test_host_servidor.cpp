@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,8 +13,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "db/servidor.h"
 #include "support/host_run.h"
@@ -116,6 +123,93 @@ TEST(HostServidor, SenhaNoEnderecoEhErroDeUso)
     EXPECT_EQ(r.code, 2) << r.text().toStdString();
     EXPECT_TRUE(r.err.contains("não pode ir em KOVRA_DB")) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("segredo"));
+}
+
+// The password comes from where libpq looks when the host gives none: a server
+// of the test's own that asks for one (scram-sha-256), reached with nothing, a
+// wrong PGPASSWORD, the right one, and a ~/.pgpass line.
+TEST(SenhaDoServidor, VemDePgpasswordOuPgpass)
+{
+    const QStringList bins = QDir("/usr/lib/postgresql").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    const QString bin = bins.isEmpty() ? QString() : "/usr/lib/postgresql/" + bins.last() + "/bin/";
+    if (bin.isEmpty() || !QFileInfo::exists(bin + "initdb"))
+        GTEST_SKIP() << "sem o servidor PostgreSQL";
+    // initdb refuses root: the cluster then belongs to postgres.
+    QStringList como;
+    if (geteuid() == 0) {
+        if (!getpwnam("postgres"))
+            GTEST_SKIP() << "root sem o usuário postgres";
+        como = {"runuser", "-u", "postgres", "--"};
+    }
+    const auto roda = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList tudo = como + args;
+        p.start(tudo.first(), tudo.mid(1));
+        p.waitForFinished(60000);
+        const QByteArray saida = p.readAll();
+        EXPECT_EQ(p.exitCode(), 0) << tudo.join(' ').toStdString() << "\n" << saida.toStdString();
+        return p.exitCode() == 0;
+    };
+    QTemporaryDir dir;
+    QFile(dir.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!como.isEmpty())
+        ASSERT_EQ(QProcess::execute("chown", {"-R", "postgres", dir.path()}), 0);
+    {
+        QFile pw(dir.filePath("pw"));
+        ASSERT_TRUE(pw.open(QIODevice::WriteOnly));
+        pw.write("segredo\n");
+    }
+    if (!como.isEmpty())
+        QProcess::execute("chown", {"postgres", dir.filePath("pw")});
+    ASSERT_TRUE(roda({bin + "initdb", "-D", dir.filePath("data"), "-U", "postgres", "-A", "scram-sha-256",
+                      "--pwfile", dir.filePath("pw"), "-E", "UTF8", "--no-locale", "--no-sync"}));
+    // A free loopback port.
+    int porta = 0;
+    {
+        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+        porta = ntohs(a.sin_port);
+        ::close(s);
+    }
+    ASSERT_TRUE(roda({bin + "pg_ctl", "-D", dir.filePath("data"), "-l", dir.filePath("log"), "-w", "-t", "30", "-o",
+                      QStringLiteral("-c listen_addresses=127.0.0.1 -p %1 -k %2 -c fsync=off").arg(porta).arg(dir.path()),
+                      "start"}));
+    struct Para {
+        std::function<void()> f;
+        ~Para() { f(); }
+    } para{[&] { roda({bin + "pg_ctl", "-D", dir.filePath("data"), "-m", "immediate", "-w", "stop"}); }};
+
+    QTemporaryDir casa;
+    const QString url = QStringLiteral("postgresql://postgres@127.0.0.1:%1/postgres").arg(porta);
+    const auto init = [&](const QMap<QString, QString>& env) {
+        QMap<QString, QString> e = env;
+        e.insert("HOME", casa.path());
+        if (!e.contains("PGPASSWORD"))
+            e.insert("PGPASSWORD", "");
+        e.insert("PGPASSFILE", "");  // the default, ~/.pgpass
+        return test::RunHost({"init", "--db", url}, casa.path(), {}, e);
+    };
+    const test::HostRun sem = init({});
+    EXPECT_EQ(sem.code, 1);
+    EXPECT_TRUE(sem.err.contains("A senha vem da variável PGPASSWORD ou do arquivo ~/.pgpass")) << sem.err.toStdString();
+    EXPECT_EQ(init({{"PGPASSWORD", "errada"}}).code, 1);
+    const test::HostRun certa = init({{"PGPASSWORD", "segredo"}});
+    EXPECT_EQ(certa.code, 0) << certa.text().toStdString();
+    {
+        QFile pgpass(QDir(casa.path()).filePath(".pgpass"));
+        ASSERT_TRUE(pgpass.open(QIODevice::WriteOnly));
+        pgpass.write(QStringLiteral("127.0.0.1:%1:*:postgres:segredo\n").arg(porta).toUtf8());
+        pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const test::HostRun arquivo = init({});
+    EXPECT_EQ(arquivo.code, 0) << arquivo.text().toStdString();
+    EXPECT_TRUE(arquivo.text().contains("já existia")) << arquivo.text().toStdString();
 }
 
 // --- the embedded database, one file at a time ---------------------------------

@@ -1,6 +1,7 @@
 #include "servidor.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRegularExpression>
@@ -122,7 +123,7 @@ QString Endereco::Descricao() const
 {
     switch (tipo) {
     case Tipo::Pasta:
-        return QFileInfo(pasta).absoluteFilePath();
+        return QDir(pasta).absolutePath();
     case Tipo::Odbc:
         return QStringLiteral("odbc:") + dsn;
     case Tipo::PostgreSQL:
