@@ -22,6 +22,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "db/hostdb.h"
 #include "db/servidor.h"
 #include "support/host_run.h"
 #include "support/testdb.h"
@@ -251,6 +252,41 @@ TEST(BancoEmbutido, CadaArquivoAbreSozinho)
         QSqlDatabase::removeDatabase(nome);
     }
     EXPECT_GT(visoes, 0);
+}
+
+// A database made before the view was redone (its file unreadable alone) is
+// mended when the host next opens it.
+TEST(BancoEmbutido, BancoAntigoEhConsertadoAoAbrir)
+{
+    QTemporaryDir dir;
+    const QString nome = test::UniqueConnectionName("antigo");
+    const QString arquivo = dir.filePath("kovra_fin.db");
+    const auto abreSozinho = [&] {
+        const QString n = test::UniqueConnectionName("sozinho");
+        bool ok;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", n);
+            db.setDatabaseName(arquivo);
+            ok = db.open() && QSqlQuery(db).exec("SELECT * FROM V_PAGAMENTO_ELETRONICO");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(n);
+        return ok;
+    };
+    {
+        QSqlDatabase db = hostdb::OpenEmbedded(dir.path(), nome);
+        test::Exec(db, "DROP VIEW KOVRA_FIN.V_PAGAMENTO_ELETRONICO");
+        test::Exec(db, "CREATE VIEW KOVRA_FIN.V_PAGAMENTO_ELETRONICO AS SELECT P.SEQUENCIAL_PAGAMENTO "
+                       "FROM KOVRA_FIN.PAGAMENTO_ELETRONICO P");
+        test::Exec(db, "DELETE FROM main.kovra_esquema WHERE bloco = 'visao-remessa-no-arquivo'");
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(nome);
+    ASSERT_FALSE(abreSozinho());  // the fault as old databases have it
+
+    hostdb::OpenEmbedded(dir.path(), nome).close();
+    QSqlDatabase::removeDatabase(nome);
+    EXPECT_TRUE(abreSozinho());
 }
 
 // --- PostgreSQL ------------------------------------------------------------------
