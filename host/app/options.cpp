@@ -4,6 +4,7 @@
 #include <QTextStream>
 #include <QTime>
 
+#include "db/servidor.h"
 #include "kovrabank/layouts.h"
 #include "kovrabank/ui.h"
 
@@ -18,8 +19,18 @@ QString PastaPadraoDoBanco()
 QString Usage()
 {
     const QByteArray env = qgetenv("KOVRA_DB");
+    // Shown as the host reads it: a folder as given, a server without anything
+    // that should not be on a screen.
+    QString agora = QString::fromLocal8Bit(env);
+    try {
+        const hostdb::Endereco e = hostdb::InterpretaEndereco(agora, QStringLiteral("KOVRA_DB"));
+        if (e.Servidor())
+            agora = e.Descricao();
+    } catch (const hostdb::EnderecoInvalido&) {
+        agora = QStringLiteral("um endereço inválido");
+    }
     const QString padraoDb = env.isEmpty() ? QStringLiteral("$KOVRA_DB, senão ./kovra-dados")
-                                           : QStringLiteral("$KOVRA_DB, agora %1").arg(QString::fromLocal8Bit(env));
+                                           : QStringLiteral("$KOVRA_DB, agora %1").arg(agora);
     return QStringLiteral(
                "uso:\n"
                "  kovra-host demo     [--db DIR] [--saida DIR]\n"
