@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "db/hostdb.h"
 #include "db/remessa_host.h"
 #include "db/retorno_host.h"
+#include "db/servidor.h"
 #include "db/simulador.h"
 #include "kovrabank/datamodule.h"
 #include "kovrabank/entry.h"
@@ -214,12 +216,17 @@ bool executaRemessa(HostSession& s, const QString& banco, qint64 lote, QString* 
     const QString diretorio = form.Q_Parametro.IsEmpty()
                                   ? QString()
                                   : form.Q_Parametro.FieldByName(QStringLiteral("DIRETORIO_ARQUIVO_REMESSA")).AsString();
+    // What the batch was before the run: a run the user stopped (or that found the
+    // batch sent meanwhile) ends quietly, so success is this run's own mark, not
+    // a mark found afterwards.
+    QString nomeAntes;
+    const bool antes = enviado(situacaoDoLote(s.Db(), lote, &nomeAntes));
     TGeradorRemessa gerador;
     TF_Enviar_Pagamento_Banco* ref = &form;
     fn(&ref, &gerador);
 
     QString nome;
-    const bool foi = enviado(situacaoDoLote(s.Db(), lote, &nome));
+    const bool foi = enviado(situacaoDoLote(s.Db(), lote, &nome)) && (!antes || nome != nomeAntes);
     if (foi && caminho) {
         // The library names the file; find it in the account's folder.
         const QFileInfoList files = QDir(diretorio).entryInfoList({nome + QStringLiteral(".*")}, QDir::Files);
@@ -275,14 +282,25 @@ void imprimeSimulacao(HostSession& s, const hostdb::ResultadoSimulacao& r, const
                                          {QStringLiteral("ocorrencias"), codigos.join(QStringLiteral(", "))}});
 }
 
+// One send (or batch import) at a time per database, whichever workstation runs
+// it: the second waits for the first, then sees what it left (a batch already
+// sent is refused by the usual check, another batch gets the next file number).
+std::unique_ptr<hostdb::TravaDeEnvio> travaEnvio(HostSession& s)
+{
+    return std::make_unique<hostdb::TravaDeEnvio>(s.Db(), std::chrono::minutes(2), [&s] {
+        s.Console().Print(QStringLiteral("aviso"), QStringLiteral("Outro envio de remessa está em andamento neste "
+                                                                  "banco de dados; aguardando que ele termine."));
+    });
+}
+
 int cmdInit(HostSession& s)
 {
     if (s.Opts().db.isEmpty())
         uso(QStringLiteral("Informe a pasta do banco de dados com --db."));
-    const bool criado = s.OpenDatabase(s.Opts().demo);
+    const bool criado = s.OpenDatabase(s.Opts().demo, true);
     if (s.Opts().demo && !criado)
         hostdb::LoadDemoData(s.Db());
-    const QString pasta = QDir(s.DbDir()).absolutePath();
+    const QString pasta = s.DbDescricao();
     s.Console().Print(kResultado, criado ? QStringLiteral("Banco de dados criado em ") + pasta
                                          : QStringLiteral("Banco de dados já existia em ") + pasta);
     return 0;
@@ -315,12 +333,13 @@ int cmdRemessa(HostSession& s)
         chave = hostdb::ConfereLote(arquivo);
     } else if (!s.DatabaseExists()) {
         throw Error(QStringLiteral("Não há banco de dados em %1: o lote %2 não existe.")
-                        .arg(QDir(s.DbDir()).absolutePath())
+                        .arg(s.DbDescricao())
                         .arg(lote));
     }
     exigeExport(s, leiaute.ExportRemessa());
 
     s.OpenDatabase(true);
+    const auto trava = travaEnvio(s);
     if (!o.lote.isEmpty()) {
         // Replacing a batch the bank has and sending it again: both asked for, or
         // nothing is written.
@@ -333,7 +352,7 @@ int cmdRemessa(HostSession& s)
         lote = hostdb::ImportaLote(s.Db(), arquivo,
                                    o.substituir ? hostdb::LoteEnviado::Substitui : hostdb::LoteEnviado::Recusa);
     } else if (!situacaoDoLote(s.Db(), lote)) {
-        throw Error(QStringLiteral("O lote %1 não existe em %2.").arg(lote).arg(QDir(s.DbDir()).absolutePath()));
+        throw Error(QStringLiteral("O lote %1 não existe em %2.").arg(lote).arg(s.DbDescricao()));
     }
     confereReenvio(s, lote);
     s.LoadLibrary();
@@ -353,6 +372,7 @@ int cmdImportar(HostSession& s)
     const QJsonObject arquivo = hostdb::LeLoteArquivo(o.lote);
     hostdb::ConfereLote(arquivo);
     s.OpenDatabase(true);
+    const auto trava = travaEnvio(s);
     const qint64 lote = hostdb::ImportaLote(s.Db(), arquivo,
                                             o.substituir ? hostdb::LoteEnviado::Substitui : hostdb::LoteEnviado::Recusa);
     s.Console().PrintFields(kResultado, {{QStringLiteral("pagamento"), lote},
@@ -526,7 +546,7 @@ int cmdBoletos(HostSession& s)
     } else if (!pedidos.isEmpty() && !s.DatabaseExists()) {
         throw Error((pedidos.size() == 1 ? QStringLiteral("Não há banco de dados em %1: o título %2 não existe.")
                                          : QStringLiteral("Não há banco de dados em %1: os títulos %2 não existem."))
-                        .arg(QDir(s.DbDir()).absolutePath(), listaDeTitulos(pedidos)));
+                        .arg(s.DbDescricao(), listaDeTitulos(pedidos)));
     }
     exigeExport(s, leiaute->exporta);
 
@@ -538,7 +558,7 @@ int cmdBoletos(HostSession& s)
     if (!faltam.isEmpty())
         throw Error((faltam.size() == 1 ? QStringLiteral("O título a receber %1 não existe em %2.")
                                         : QStringLiteral("Os títulos a receber %1 não existem em %2."))
-                        .arg(listaDeTitulos(faltam), QDir(s.DbDir()).absolutePath()));
+                        .arg(listaDeTitulos(faltam), s.DbDescricao()));
     const qint64 numero = primeiro ? *primeiro : hostdb::PrimeiroDosDados(linhas).value_or(0);
     db::Query dados;
     if (!linhas.isEmpty())
@@ -694,12 +714,12 @@ int cmdDuplicatas(HostSession& s)
     confereDestinoImpresso(o);
     if (selecao.origem != Origem::Pendentes && !s.DatabaseExists())
         throw Error(QStringLiteral("Não há banco de dados em %1: a seleção não existe.")
-                        .arg(QDir(s.DbDir()).absolutePath()));
+                        .arg(s.DbDescricao()));
     exigeExport(s, leiaute->exporta);
 
     s.OpenDatabase(true);
     s.LoadLibrary();
-    const QString pastaDb = QDir(s.DbDir()).absolutePath();
+    const QString pastaDb = s.DbDescricao();
     switch (selecao.origem) {
     case Origem::Titulos:
         if (const QList<qint64> faltam = hostdb::TitulosInexistentes(s.Db(), selecao.chaves); !faltam.isEmpty())
@@ -774,12 +794,14 @@ int cmdDemo(HostSession& s)
             !QFileInfo::exists(p.lote))
             continue;
         out.Print(kResultado, QStringLiteral("--- Remessa ") + p.banco + QStringLiteral(" ---"));
+        auto trava = travaEnvio(s);
         const qint64 lote = hostdb::ImportaLoteArquivo(s.Db(), p.lote, hostdb::LoteEnviado::Substitui);
         QString caminho;
         defineDiretorioRemessa(s, lote, saida);
         if (!executaRemessa(s, p.banco, lote, &caminho))
             throw Error(QStringLiteral("O lote de demonstração %1 (%2) não foi enviado.").arg(lote).arg(p.banco));
         out.Print(kResultado, QStringLiteral("Arquivo de remessa gravado em ") + caminho);
+        trava.reset();
         if (!p.retorno) {
             out.Print(kResultado, QStringLiteral("O banco %1 não tem leitor de retorno: não há retorno a simular.")
                                       .arg(p.banco));
@@ -957,7 +979,7 @@ void executaCheques(HostSession& s, const ExecucaoCheques& e)
                         .arg(e.conta)
                         .arg(e.agencia)
                         .arg(e.banco)
-                        .arg(QDir(s.DbDir()).absolutePath()));
+                        .arg(s.DbDescricao()));
     const QString pasta = e.pasta;
     const int banco = e.banco, conta = e.conta, inicial = e.inicial, final = e.final;
     QHash<QString, QDateTime> arquivosAntes;

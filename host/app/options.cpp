@@ -4,6 +4,7 @@
 #include <QTextStream>
 #include <QTime>
 
+#include "db/servidor.h"
 #include "kovrabank/layouts.h"
 #include "kovrabank/ui.h"
 
@@ -18,12 +19,22 @@ QString PastaPadraoDoBanco()
 QString Usage()
 {
     const QByteArray env = qgetenv("KOVRA_DB");
+    // Shown as the host reads it: a folder as given, a server without anything
+    // that should not be on a screen.
+    QString agora = QString::fromLocal8Bit(env);
+    try {
+        const hostdb::Endereco e = hostdb::InterpretaEndereco(agora, QStringLiteral("KOVRA_DB"));
+        if (e.Servidor())
+            agora = e.Descricao();
+    } catch (const hostdb::EnderecoInvalido&) {
+        agora = QStringLiteral("um endereço inválido");
+    }
     const QString padraoDb = env.isEmpty() ? QStringLiteral("$KOVRA_DB, senão ./kovra-dados")
-                                           : QStringLiteral("$KOVRA_DB, agora %1").arg(QString::fromLocal8Bit(env));
+                                           : QStringLiteral("$KOVRA_DB, agora %1").arg(agora);
     return QStringLiteral(
                "uso:\n"
                "  kovra-host demo     [--db DIR] [--saida DIR]\n"
-               "  kovra-host init     --db DIR [--demo]\n"
+               "  kovra-host init     --db DIR|URL [--demo]\n"
                "  kovra-host importar --lote F.json [--db DIR] [--substituir]\n"
                "  kovra-host remessa  --banco B (--lote F.json | --pagamento N) [--db DIR] [--saida DIR]\n"
                "                      [--substituir] [--reenviar]\n"
@@ -43,7 +54,10 @@ QString Usage()
                "  kovra-host transferencia --exclui N [--db DIR]   exclui a transferência N\n"
                "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos, cheques, transferencias)\n"
                "opções:\n"
-               "  --db DIR            pasta do banco de dados (padrão: %1)\n"
+               "  --db DIR            pasta do banco de dados (padrão: %1),\n"
+               "                      ou um servidor: postgresql://usuario@servidor:porta/base (a senha vem de\n"
+               "                      PGPASSWORD ou ~/.pgpass, nunca do endereço; o init cria as tabelas lá),\n"
+               "                      ou odbc:NOME_DSN (o Oracle do ERP por ODBC)\n"
                "  --saida DIR         pasta dos arquivos gerados e dos relatórios (padrão do demo: ./saida;\n"
                "                      criada se faltar, mas não as pastas acima dela);\n"
                "                      em simular-retorno, o arquivo de retorno a gravar; em boletos, a pasta de\n"

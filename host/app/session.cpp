@@ -15,6 +15,14 @@ namespace kovra::host {
 
 HostSession::HostSession(const Options& options) : options_(options)
 {
+    // A location that cannot be read (a password in it, an unknown kind) is a
+    // fault of the command line, refused before anything is touched.
+    try {
+        endereco_ = hostdb::InterpretaEndereco(DbDir(), options.db.isEmpty() ? QStringLiteral("KOVRA_DB")
+                                                                             : QStringLiteral("--db"));
+    } catch (const hostdb::EnderecoInvalido& e) {
+        throw ErroDeUso(e.Message(), e.Detail());
+    }
     console_ = std::make_unique<ui::ConsoleInteraction>(options.json, options.responder);
     console_->SetProgressForced(options.progresso);
     ui::SetCurrent(console_.get());
@@ -55,13 +63,38 @@ QString HostSession::DbDir() const
 
 bool HostSession::DatabaseExists() const
 {
+    if (endereco_.Servidor())
+        return true;
     return QFileInfo::exists(QDir(DbDir()).filePath(QStringLiteral("main.db")));
 }
 
-bool HostSession::OpenDatabase(bool createDemo)
+bool HostSession::OpenDatabase(bool createDemo, bool createOnServer)
 {
-    const bool isNew = !DatabaseExists();
-    db_ = hostdb::OpenEmbedded(DbDir(), QStringLiteral("kovra-host"));
+    if (!endereco_.Servidor()) {
+        const bool isNew = !DatabaseExists();
+        db_ = hostdb::OpenEmbedded(DbDir(), QStringLiteral("kovra-host"));
+        if (isNew && createDemo)
+            hostdb::LoadDemoData(db_);
+        return isNew;
+    }
+    const QString descricao = endereco_.Descricao();
+    if (endereco_.tipo == hostdb::Endereco::Tipo::Odbc && createOnServer)
+        throw Error(QStringLiteral("O init cria o banco de dados numa pasta ou num PostgreSQL; em %1 (ODBC, o "
+                                   "Oracle do ERP) as tabelas são as do próprio ERP.")
+                        .arg(descricao));
+    db_ = hostdb::OpenServer(endereco_, QStringLiteral("kovra-host"));
+    // An ODBC source is the ERP's own database: used as it is.
+    if (endereco_.tipo == hostdb::Endereco::Tipo::Odbc)
+        return false;
+    // Creating the ERP's schemas on a shared server is the administrator's act
+    // (init), never a side effect of another command.
+    const bool isNew = !hostdb::EsquemaCriado(db_);
+    if (isNew && !createOnServer)
+        throw Error(QStringLiteral("O banco de dados %1 ainda não tem as tabelas do kovra-host. Prepare-o com: "
+                                   "kovra-host init --db %1 (com --demo para os dados de demonstração).")
+                        .arg(descricao));
+    // Completes a database made by an older host, as the embedded one is.
+    hostdb::CreateSchema(db_);
     if (isNew && createDemo)
         hostdb::LoadDemoData(db_);
     return isNew;
@@ -80,7 +113,7 @@ void HostSession::LoadLibrary()
     // The ERP leaves its connection parameters in the session table just before
     // handing over the connection.
     hostdb::WriteSessionParams(db_, {
-                                        {QStringLiteral("SERVER NAME"), QDir(DbDir()).absolutePath()},
+                                        {QStringLiteral("SERVER NAME"), DbDescricao()},
                                         {QStringLiteral("USER NAME"), QStringLiteral("KOVRA")},
                                         {QStringLiteral("LANGUAGE"), QStringLiteral("1")},
                                         {QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1")},

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <memory>
 
+#include "db/servidor.h"
 #include "hostlib.h"
 #include "options.h"
 
@@ -18,10 +19,13 @@ public:
     explicit HostSession(const Options& options);
     ~HostSession();
 
-    // Opens (creating when new, with demo data when asked) the embedded database.
-    // Returns true when this call created it.
-    bool OpenDatabase(bool createDemo);
-    // Whether the database folder already holds a database.
+    // Opens the database of --db (or KOVRA_DB). A folder is created when new (with
+    // demo data when asked). A server database must hold the host's schema already,
+    // unless `createOnServer` (init): then it is created there. Returns true when
+    // this call created the database.
+    bool OpenDatabase(bool createDemo, bool createOnServer = false);
+    // Whether the database folder already holds a database; a server database is
+    // taken to exist (opening it says otherwise).
     bool DatabaseExists() const;
     // Writes the session parameters and calls DBSync (loading the library first).
     void LoadLibrary();
@@ -38,9 +42,14 @@ public:
     ui::ConsoleInteraction& Console() { return *console_; }
     const Options& Opts() const { return options_; }
     QString DbDir() const;
+    // Where the database is, as shown in messages: the folder's absolute path or
+    // the server's address (never a password).
+    QString DbDescricao() const { return endereco_.Descricao(); }
+    const hostdb::Endereco& Endereco() const { return endereco_; }
 
 private:
     Options options_;
+    hostdb::Endereco endereco_;
     QSqlDatabase db_;
     std::unique_ptr<HostLibrary> library_;
     std::unique_ptr<ui::ConsoleInteraction> console_;

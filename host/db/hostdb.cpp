@@ -111,6 +111,36 @@ private:
     bool done_ = false;
 };
 
+// Two workstations preparing one server database at once take turns: the second
+// finds the blocks the first applied (an advisory lock of the session; advisory
+// locks nest, so LoadDemoData may hold it around CreateSchema).
+class SchemaLock {
+public:
+    SchemaLock(const QSqlDatabase& db, Engine engine) : db_(db), held_(engine == Engine::PostgreSQL)
+    {
+        if (held_)
+            exec(db_, QStringLiteral("SELECT pg_advisory_lock(?, ?)"), {kLockKovra, kLockSchema});
+    }
+    ~SchemaLock()
+    {
+        if (!held_)
+            return;
+        QSqlQuery q(db_);
+        q.prepare(QStringLiteral("SELECT pg_advisory_unlock(?, ?)"));
+        q.addBindValue(kLockKovra);
+        q.addBindValue(kLockSchema);
+        q.exec();
+    }
+    SchemaLock(const SchemaLock&) = delete;
+    SchemaLock& operator=(const SchemaLock&) = delete;
+
+private:
+    static constexpr int kLockKovra = 0x4B4F5652;  // "KOVR"; 1 is the send lock (servidor.cpp)
+    static constexpr int kLockSchema = 2;
+    QSqlDatabase db_;
+    bool held_;
+};
+
 QString quoted(const QString& text)
 {
     QString s = text;
@@ -165,6 +195,7 @@ void CreateSchema(const QSqlDatabase& db)
 {
     const Engine engine = engineOf(db);
     const Dialect dialect(engine);
+    const SchemaLock lock(db, engine);
     if (engine == Engine::SQLite) {
         // The sequences of every schema (kovra_nextval): valor is the last value
         // handed out. And the blocks applied.
@@ -206,8 +237,9 @@ void CreateSchema(const QSqlDatabase& db)
 
 void LoadDemoData(const QSqlDatabase& db)
 {
-    CreateSchema(db);
     const Engine engine = engineOf(db);
+    const SchemaLock lock(db, engine);
+    CreateSchema(db);
     const Dialect dialect(engine);
     for (const schema::Block& block : schema::Blocks()) {
         const QString key = QStringLiteral("demo:") + block.name;

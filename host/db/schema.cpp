@@ -21,6 +21,7 @@ std::vector<Block> Blocks()
     blocos.push_back(DuplicataBlock());
     blocos.push_back(ChequesBlock());
     blocos.push_back(TransferenciasBlock());
+    blocos.push_back(VisaoRemessaNoArquivoBlock());
     return blocos;
 }
 

@@ -39,7 +39,10 @@ Block RemessaBlock();  // schema_remessa.cpp: batches, items, titles, suppliers,
 Block ReceberBlock();  // schema_receber.cpp: receivable titles, their observations, customers
 Block DuplicataBlock();
 Block ChequesBlock();
-Block TransferenciasBlock();  // schema_transferencias.cpp: transfers between the company's own accounts
+Block TransferenciasBlock();
+// schema_remessa.cpp: the batch view of the embedded database redone so that its
+// file opens on its own.
+Block VisaoRemessaNoArquivoBlock();  // schema_transferencias.cpp: transfers between the company's own accounts
   // schema_cheques.cpp: bank movements, paid titles, cheque forms, agencies  // schema_duplicata.cpp: invoices, shipping lists, title origins, CLAUSULA_IN
 // schema_retorno.cpp: the occurrence codes of each layout of the registry that
 // has a block of its own.

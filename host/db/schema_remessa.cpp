@@ -221,4 +221,20 @@ Block RemessaBlock()
     return b;
 }
 
+Block VisaoRemessaNoArquivoBlock()
+{
+    // The embedded database keeps KOVRA_FIN in a file of its own, and a view saved
+    // there naming "KOVRA_FIN.<table>" works only while the file is attached under
+    // that name: opened alone (sqlite3 kovra_fin.db) it fails. SQLite resolves a
+    // view's unqualified names in the view's own file, so the same view without
+    // the qualifier works both ways. Server engines keep the view as created.
+    QString visao = QString::fromUtf8(remessa::kView).trimmed();
+    const int corpo = int(visao.indexOf(QLatin1String(" AS\n")));
+    visao = visao.left(corpo) + visao.mid(corpo).replace(QStringLiteral("KOVRA_FIN."), QString());
+    Block b;
+    b.name = QStringLiteral("visao-remessa-no-arquivo");
+    b.sqlite = QStringLiteral("DROP VIEW IF EXISTS KOVRA_FIN.V_PAGAMENTO_ELETRONICO;\n") + visao;
+    return b;
+}
+
 }  // namespace kovra::hostdb::schema
