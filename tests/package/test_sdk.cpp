@@ -3,8 +3,10 @@
 // DBSync.
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/host_run.h"
 #include "support/testdb.h"
 
 #include "db/hostdb.h"
@@ -109,6 +111,20 @@ TEST_F(ConfereSdkTest, DBSyncRecusaOHostDeOutroSdkSemTocarNaSessao)
     DBSync(nullptr, &handle, nullptr);
     EXPECT_EQ(sessao(), 0);  // read and deleted
     EXPECT_EQ(DataModule_Library->siLangDispatcher_Main.ActiveLanguage(), 2);
+}
+
+TEST(ConfereSdkDoHost, OKovraHostParaNaRecusaAntesDoDBSync)
+{
+    // The reference host asks before every DBSync; a library that refuses its SDK
+    // ends the command with the library's own text (its DBSync would abort).
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const test::HostRun r =
+        test::RunHost({QStringLiteral("demo"), QStringLiteral("--db"), pasta.filePath(QStringLiteral("db")),
+                       QStringLiteral("--saida"), pasta.filePath(QStringLiteral("saida"))},
+                      pasta.path(), {}, {{QStringLiteral("KOVRABANK_LIBRARY"), QStringLiteral(KOVRA_SDK_ALHEIO)}});
+    EXPECT_EQ(r.code, 1) << r.text().toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Biblioteca de outro SDK (teste): recusa."))) << r.text().toStdString();
 }
 
 }  // namespace
