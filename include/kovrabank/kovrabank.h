@@ -13,5 +13,7 @@
 #include "kovrabank/impressora.h"
 #include "kovrabank/layouts.h"
 #include "kovrabank/rdprint.h"
+#include "kovrabank/report.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
+#include "kovrabank/version.h"

@@ -13,6 +13,7 @@
 #include "export_guard.h"
 #include "forms/C_FiltroGlobal.h"
 #include "forms/pesquisa_comum.h"
+#include "sdk.h"
 
 namespace kovra {
 
@@ -137,6 +138,10 @@ void DBSync(void* /*ignored1*/, void* handle, void* /*ignored2*/)
 {
     kovra::RunExport([&] {
         using namespace kovra;
+        // A host whose SDK check was refused does not get the connection adopted:
+        // its objects do not have the layout the exports expect.
+        if (const QString recusa = RecusaDoSdk(); !recusa.isEmpty())
+            throw Error(recusa);
         LibraryInit();  // objects freed by an earlier LibExit, widgets deferred at load
         if (!handle)
             throw Error(QStringLiteral("Conexão com o banco de dados não informada."));
