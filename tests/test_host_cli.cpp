@@ -339,11 +339,9 @@ TEST(HostCli, LayoutTableOfTheReadmeIsTheRegistry)
 
     const HostRun ajuda = host({"--help"}, dir.path());
     EXPECT_TRUE(ajuda.lines.join('\n').contains(QRegularExpression("^  bradesco +Bradesco PagFor", QRegularExpression::MultilineOption)));
-    // A planned layout is not offered in the help.
-    const kovra::leiautes::Leiaute* planejado = LeiautePlanejado();
-    if (!planejado)
-        GTEST_SKIP() << "nenhum leiaute planejado no registro";
-    EXPECT_FALSE(ajuda.lines.join('\n').contains("  " + planejado->sufixo + " "));
+    // A planned layout (when there is one) is not offered in the help.
+    if (const kovra::leiautes::Leiaute* planejado = LeiautePlanejado())
+        EXPECT_FALSE(ajuda.lines.join('\n').contains("  " + planejado->sufixo + " "));
 }
 
 // A library screen from the host's menu: offscreen its texts, with --captura a

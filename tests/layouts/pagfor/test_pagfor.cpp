@@ -887,14 +887,12 @@ TEST_P(PagForTest, DescricoesDasOcorrenciasPorExportacao)
         EXPECT_EQ(hostdb::DescricoesOcorrencias(db(), c.banco, codigos), c.descricoes);
     }
     EXPECT_EQ(hostdb::BancoDasOcorrencias("cnab240"), QVariant(0));
-    // A layout of the registry that is still planned describes no codes.
-    const leiautes::Leiaute* planejado = nullptr;
+    // A name the registry does not know, and a layout still planned (when there
+    // is one), describe no codes.
+    EXPECT_TRUE(hostdb::BancoDasOcorrencias("inexistente").isNull());
     for (const leiautes::Leiaute& l : leiautes::Todos())
-        if (l.situacao != leiautes::Situacao::Pronto && !planejado)
-            planejado = &l;
-    if (!planejado)
-        GTEST_SKIP() << "nenhum leiaute planejado no registro";
-    EXPECT_TRUE(hostdb::BancoDasOcorrencias(planejado->sufixo).isNull());
+        if (l.situacao != leiautes::Situacao::Pronto)
+            EXPECT_TRUE(hostdb::BancoDasOcorrencias(l.sufixo).isNull()) << l.sufixo.toStdString();
 }
 
 TEST_P(PagForTest, RemessaDadaComoRetornoERecusada)
