@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 
 #include "db/hostdb.h"
 #include "kovrabank/clock.h"
@@ -45,8 +46,17 @@ HostSession::HostSession(const Options& options) : options_(options)
 
 HostSession::~HostSession()
 {
-    if (library_)
-        library_->LibExit();
+    // Nothing may escape a destructor: a library without LibExit (or one whose
+    // LibExit fails) must not end the process.
+    if (library_) {
+        try {
+            library_->LibExit();
+        } catch (const Error& e) {
+            std::fprintf(stderr, "Aviso: %s\n", qPrintable(e.Message()));
+        } catch (...) {
+            std::fprintf(stderr, "Aviso: LibExit falhou.\n");
+        }
+    }
     library_.reset();
     report::Default().OnFileWritten = nullptr;
     ui::SetCurrent(nullptr);

@@ -1,5 +1,6 @@
-// Stands for a library of another SDK: it refuses the host's check, ends the
-// process if a host goes on to DBSync all the same, and has nothing to free.
+// Stands for a library of another SDK: it refuses the host's check and ends the
+// process if a host goes on to DBSync all the same. It has no LibExit either: a
+// host that unloads it must not end with an exception out of its destructor.
 #include <cstdlib>
 
 extern "C" {
@@ -13,7 +14,5 @@ __attribute__((visibility("default"))) void DBSync(void*, void*, void*)
 {
     std::abort();
 }
-
-__attribute__((visibility("default"))) void LibExit() {}
 
 }  // extern "C"
