@@ -41,6 +41,7 @@
 #include "repasse.h"
 #include "session.h"
 #include "transferencias_cmd.h"
+#include "validar_cmd.h"
 
 namespace kovra::host {
 
@@ -1211,6 +1212,8 @@ int RunCommand(const Options& options)
         {QStringLiteral("cheques"), cmdCheques},
         {QStringLiteral("transferencia"), cmdTransferencia},
         {QStringLiteral("tela"), cmdTela},
+        {QStringLiteral("validar"), cmdValidar},
+        {QStringLiteral("explicar"), cmdExplicar},
     };
     // One way out for every error: stderr, JSON with --json; 2 for a command line
     // that cannot be run, 1 for a run that failed or was refused.

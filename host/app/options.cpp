@@ -53,6 +53,8 @@ QString Usage()
                "                      [--nominal N] [--cambio R] [--db DIR]   uma transferência entre contas da empresa\n"
                "  kovra-host transferencia --exclui N [--db DIR]   exclui a transferência N\n"
                "  kovra-host tela     NOME [--db DIR] [--captura F.png]   uma tela da biblioteca (bancos, cheques, transferencias)\n"
+               "  kovra-host validar  --arquivo F [--banco B]   todo problema de um arquivo do banco, por linha e campo\n"
+               "  kovra-host explicar --arquivo F [--banco B]   um arquivo do banco item a item, com as ocorrências explicadas\n"
                "opções:\n"
                "  --db DIR            pasta do banco de dados (padrão: %1),\n"
                "                      ou um servidor: postgresql://usuario@servidor:porta/base (a senha vem de\n"

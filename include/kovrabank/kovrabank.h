@@ -16,4 +16,5 @@
 #include "kovrabank/report.h"
 #include "kovrabank/text.h"
 #include "kovrabank/ui.h"
+#include "kovrabank/validacao.h"
 #include "kovrabank/version.h"
