@@ -52,7 +52,7 @@ int cmdValidar(HostSession& s)
                             {{QStringLiteral("arquivo"), o.arquivo},
                              {QStringLiteral("leiaute"), ouNulo(r.sufixo)},
                              {QStringLiteral("nome"), ouNulo(r.leiaute)},
-                             {QStringLiteral("tipo"), r.retorno ? QStringLiteral("retorno") : QStringLiteral("remessa")},
+                             {QStringLiteral("natureza"), r.retorno ? QStringLiteral("retorno") : QStringLiteral("remessa")},
                              {QStringLiteral("linhas"), r.linhas},
                              {QStringLiteral("problemas"), int(r.problemas.size())},
                              {QStringLiteral("situacao"), r.Limpo() ? QStringLiteral("arquivo sem problemas")
@@ -85,7 +85,7 @@ int cmdExplicar(HostSession& s)
                             {{QStringLiteral("arquivo"), o.arquivo},
                              {QStringLiteral("leiaute"), e.sufixo},
                              {QStringLiteral("nome"), e.leiaute},
-                             {QStringLiteral("tipo"), e.retorno ? QStringLiteral("retorno") : QStringLiteral("remessa")},
+                             {QStringLiteral("natureza"), e.retorno ? QStringLiteral("retorno") : QStringLiteral("remessa")},
                              {QStringLiteral("itens"), int(e.itens.size())}});
     return 0;
 }

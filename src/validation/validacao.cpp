@@ -13,6 +13,7 @@
 #include "kovrabank/bankfile.h"
 #include "kovrabank/error.h"
 #include "kovrabank/layouts.h"
+#include "layouts/unibanco/reader.h"
 
 namespace kovra::validacao {
 
@@ -176,10 +177,59 @@ bool DigitoCodigoBarrasOk(const QString& codigo, QString& esperado)
     return codigo[4].digitValue() == dv;
 }
 
+// Unibanco answers in 500 positions with tables of its own (the reader's
+// positions): a header, the detail kinds, a trailer.
+bool RetornoUnibanco(const Leiaute& l, const std::vector<LinhaLida>& linhas)
+{
+    return l.sufixo == QStringLiteral("unibanco") && !linhas.empty() &&
+           linhas.front().bytes.size() == retorno::unibanco::kTamanhoRetorno;
+}
+
+std::vector<DescricaoRegistro> TabelasRetornoUnibanco()
+{
+    std::vector<DescricaoRegistro> r;
+    const retorno::unibanco::Campos& p = retorno::unibanco::Posicoes();
+    r.push_back({QStringLiteral("header"),
+                 {{1, 1, QStringLiteral("tipo_registro"), true, 0},
+                  {p.literal.inicio, p.literal.inicio + p.literal.tamanho - 1, QStringLiteral("literal_retorno"), false, 0},
+                  {p.banco.inicio, p.banco.inicio + p.banco.tamanho - 1, QStringLiteral("codigo_banco"), true, 0}}});
+    for (const leiautes::CampoLido& c : retorno::unibanco::Todos()) {
+        if (c.registro == p.literal.registro || c.registro == p.banco.registro || c.registro == p.tipoPagamento.registro)
+            if (c.campo == p.literal.campo || c.campo == p.banco.campo)
+                continue;
+        auto it = std::find_if(r.begin(), r.end(), [&](const DescricaoRegistro& d) { return d.nome == c.registro; });
+        if (it == r.end()) {
+            r.push_back({c.registro, {}});
+            it = r.end() - 1;
+        }
+        const bool numero = c.campo.startsWith(QStringLiteral("valor")) || c.campo.startsWith(QStringLiteral("data"));
+        it->campos.push_back({c.inicio, c.inicio + c.tamanho - 1, c.campo, numero, c.campo.startsWith(QStringLiteral("valor")) ? 2 : 0});
+    }
+    for (DescricaoRegistro& d : r)
+        std::sort(d.campos.begin(), d.campos.end(), [](const DescricaoCampo& a, const DescricaoCampo& b) { return a.inicio < b.inicio; });
+    r.push_back({QStringLiteral("trailer"), {{1, 1, QStringLiteral("tipo_registro"), true, 0}}});
+    return r;
+}
+
+QString TabelaUnibanco(const QString& linha)
+{
+    using retorno::unibanco::Tipo;
+    const retorno::unibanco::Campos& p = retorno::unibanco::Posicoes();
+    switch (retorno::unibanco::TipoDaLinha(linha)) {
+    case Tipo::TituloDoBanco: return p.titulo.valorPagamento.registro;
+    case Tipo::Conta: return p.conta.valorPagamento.registro;
+    case Tipo::CodigoBarras: return p.barras.valorPagamento.registro;
+    case Tipo::Tributo:
+    case Tipo::Outro: return p.tributo.valorPagamento.registro;
+    case Tipo::Nenhum: break;
+    }
+    return {};
+}
+
 class Verificador {
 public:
-    Verificador(const Leiaute& l, const std::vector<DescricaoRegistro>& registros)
-        : l_(l), registros_(registros)
+    Verificador(const Leiaute& l, const std::vector<DescricaoRegistro>& registros, bool retorno, bool unibanco)
+        : l_(l), registros_(registros), retorno_(retorno), unibanco_(unibanco)
     {
     }
 
@@ -274,8 +324,16 @@ public:
                 com([](const QString& n) { return n == QStringLiteral("header"); });
             else if (ultima && linha.startsWith(QLatin1Char('9')))
                 com([](const QString& n) { return n == QStringLiteral("trailer"); });
-            else
-                com([](const QString& n) { return n != QStringLiteral("header") && n != QStringLiteral("trailer"); });
+            else if (unibanco_)
+                com([&](const QString& n) { return n == TabelaUnibanco(linha); });
+            else {
+                // A return is read with the layout's return tables where it has them.
+                if (retorno_)
+                    com([](const QString& n) { return n.startsWith(QStringLiteral("retorno")); });
+                if (r.empty())
+                    com([](const QString& n) { return n != QStringLiteral("header") && n != QStringLiteral("trailer") &&
+                                                      !n.startsWith(QStringLiteral("retorno")); });
+            }
             break;
         case Familia::PayTrl:
             com([&](const QString& n) { return n == linha.left(3); });
@@ -305,6 +363,8 @@ public:
 private:
     const Leiaute& l_;
     const std::vector<DescricaoRegistro>& registros_;
+    bool retorno_ = false;
+    bool unibanco_ = false;
     mutable QString segmentoDoLote_;  // the segment of the lot's first detail
 };
 
@@ -371,6 +431,15 @@ const Leiaute* Reconhece(const std::vector<LinhaLida>& linhas)
     QStringList textos;
     for (const LinhaLida& l : linhas)
         textos << l.texto;
+    // A one-record-per-item return names its bank in the header (Safra at 77-79,
+    // Unibanco at 67-69), whatever its record length.
+    if (header.mid(2, 7) == QStringLiteral("RETORNO"))
+        for (const Leiaute& l : leiautes::Todos())
+            if (l.registros && l.familia == Familia::RegistroUnico)
+                for (const leiautes::Identificacao& id : l.identificacoes)
+                    for (int inicio : {67, 77})
+                        if (header.mid(inicio - 1, 3) == QString::number(id.banco).rightJustified(3, QLatin1Char('0')))
+                            return &l;
     const Leiaute* generico = nullptr;
     const Leiaute* soTamanho = nullptr;
     int quantosSoTamanho = 0;
@@ -655,8 +724,9 @@ Leitura Le(const QString& caminho, const QString& banco)
     res.sufixo = l.sufixo;
     res.leiaute = l.nome;
     res.retorno = EhRetorno(l, x.linhas);
-    x.registros = l.registros();
-    Verificador v(l, x.registros);
+    const bool unibanco = RetornoUnibanco(l, x.linhas);
+    x.registros = unibanco ? TabelasRetornoUnibanco() : l.registros();
+    Verificador v(l, x.registros, res.retorno, unibanco);
     const int n = int(x.linhas.size());
     for (int i = 0; i < n; ++i) {
         const LinhaLida& ll = x.linhas[i];
@@ -675,7 +745,7 @@ Leitura Le(const QString& caminho, const QString& banco)
                                                 .arg(utf8 + 1)
                                                 .arg(QString::fromUtf8(ll.bytes.mid(utf8, 4)).left(1)),
                                             QString::fromUtf8(ll.bytes.mid(utf8, 4)).left(1), QStringLiteral("Windows-1252")));
-        const int tamanho = TamanhoDe(l, ll.texto);
+        const int tamanho = unibanco ? retorno::unibanco::kTamanhoRetorno : TamanhoDe(l, ll.texto);
         if (ll.bytes.size() != tamanho)
             res.problemas.push_back(DaLinha(numero, {},
                                             QStringLiteral("Linha %1: o registro tem %2 bytes; esperado %3.").arg(numero).arg(ll.bytes.size()).arg(tamanho),
