@@ -279,10 +279,14 @@ TEST(Explicar, RetornoSimuladoComAsDescricoesDosCodigos)
         const validacao::Explicacao e = validacao::Explica(caminho);
         EXPECT_EQ(e.sufixo, l->sufixo);
         ASSERT_FALSE(e.itens.empty());
+        // "00" as the layout describes it, or the list of the bank its codes
+        // belong to (Bradesco CNAB 240 answers with FEBRABAN's).
         QString descricao00;
-        for (const leiautes::Ocorrencia& o : l->ocorrencias)
-            if (QString::fromUtf8(o.codigo) == QStringLiteral("00"))
-                descricao00 = QString::fromUtf8(o.descricao);
+        for (const Leiaute& outro : leiautes::Todos())
+            if (&outro == l || (l->bancoOcorrencias >= 0 && outro.bancoOcorrencias == l->bancoOcorrencias))
+                for (const leiautes::Ocorrencia& o : outro.ocorrencias)
+                    if (QString::fromUtf8(o.codigo) == QStringLiteral("00") && (descricao00.isEmpty() || &outro == l))
+                        descricao00 = QString::fromUtf8(o.descricao);
         bool algum = false;
         for (const validacao::Item& it : e.itens)
             for (const validacao::CodigoExplicado& c : it.ocorrencias)

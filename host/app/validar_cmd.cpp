@@ -3,6 +3,10 @@
 #include "validar_cmd.h"
 
 #include <QFileInfo>
+#include <algorithm>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "kovrabank/layouts.h"
 #include "kovrabank/ui.h"
@@ -32,6 +36,37 @@ QVariant ouNulo(const QString& s)
     return s.isEmpty() ? QVariant() : QVariant(s);
 }
 
+// The batch item an item of the file names: its item key ("D123", "T45", or the
+// digits alone) in the own-number fields, looked up among the titles' and the
+// transfers' items. Empty when none matches.
+struct ItemDoLote {
+    QVariant lote;
+    QString item;
+};
+
+ItemDoLote procuraItem(QSqlDatabase& db, const validacao::Item& it)
+{
+    static const QRegularExpression chave(QStringLiteral("^([A-Z]?)0*([0-9]{1,10})$"));
+    for (const QString& texto : {it.seuNumero, it.nossoNumero}) {
+        const QRegularExpressionMatch m = chave.match(texto.trimmed());
+        if (!m.hasMatch() || m.captured(2).toLongLong() == 0)
+            continue;
+        const bool transferencia = m.captured(1) == QStringLiteral("T");
+        QSqlQuery q(db);
+        q.prepare(transferencia ? QStringLiteral("SELECT SEQUENCIAL_PAGAMENTO FROM KOVRA_FIN.ITEM_PAGAMENTO_TRANSFERENCIA "
+                                                 "WHERE ID_ITEM_PAGAMENTO_TRANSF = ?")
+                                : QStringLiteral("SELECT SEQUENCIAL_PAGAMENTO FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO "
+                                                 "WHERE SEQUENCIAL_ITEM_PAGAMENTO = ?"));
+        q.addBindValue(m.captured(2).toLongLong());
+        if (!q.exec())
+            throw DatabaseError(QStringLiteral("Não foi possível procurar o item %1 no banco de dados.").arg(texto.trimmed()),
+                                q.lastError().text());
+        if (q.next())
+            return {q.value(0), m.captured(1) + m.captured(2)};
+    }
+    return {};
+}
+
 }  // namespace
 
 int cmdValidar(HostSession& s)
@@ -48,13 +83,16 @@ int cmdValidar(HostSession& s)
                                  {QStringLiteral("encontrado"), ouNulo(p.encontrado)},
                                  {QStringLiteral("esperado"), ouNulo(p.esperado)},
                                  {QStringLiteral("mensagem"), p.mensagem}});
+    const int faltas = int(std::count_if(r.problemas.cbegin(), r.problemas.cend(),
+                                         [](const validacao::Problema& p) { return !p.aviso; }));
     s.Console().PrintFields(QStringLiteral("resultado"),
                             {{QStringLiteral("arquivo"), o.arquivo},
                              {QStringLiteral("leiaute"), ouNulo(r.sufixo)},
                              {QStringLiteral("nome"), ouNulo(r.leiaute)},
                              {QStringLiteral("natureza"), r.retorno ? QStringLiteral("retorno") : QStringLiteral("remessa")},
                              {QStringLiteral("linhas"), r.linhas},
-                             {QStringLiteral("problemas"), int(r.problemas.size())},
+                             {QStringLiteral("problemas"), faltas},
+                             {QStringLiteral("avisos"), int(r.problemas.size()) - faltas},
                              {QStringLiteral("situacao"), r.Limpo() ? QStringLiteral("arquivo sem problemas")
                                                                     : QStringLiteral("arquivo com problemas")}});
     return r.Limpo() ? 0 : 1;
@@ -65,21 +103,34 @@ int cmdExplicar(HostSession& s)
     const Options& o = s.Opts();
     exigeEntrada(o);
     const validacao::Explicacao e = validacao::Explica(o.arquivo, o.banco);
+    const bool comDb = !o.db.isEmpty();
+    if (comDb) {
+        if (!s.DatabaseExists())
+            throw Error(QStringLiteral("Não há banco de dados em %1.").arg(s.DbDescricao()));
+        s.OpenDatabase(false);
+    }
     for (const validacao::Item& it : e.itens) {
+        QList<QPair<QString, QVariant>> lote;
+        if (comDb) {
+            const ItemDoLote x = procuraItem(s.Db(), it);
+            lote = {{QStringLiteral("lote"), x.lote},
+                    {QStringLiteral("item_lote"), x.item.isEmpty() ? QStringLiteral("nenhum") : x.item}};
+        }
         QStringList codigos;
         for (const validacao::CodigoExplicado& c : it.ocorrencias)
             codigos << (c.descricao.isEmpty() ? c.codigo + QStringLiteral(" (sem descrição no leiaute)")
                                               : c.codigo + QStringLiteral(" ") + c.descricao);
-        s.Console().PrintFields(QStringLiteral("item"),
-                                {{QStringLiteral("linha"), it.linha},
-                                 {QStringLiteral("registro"), it.registro},
-                                 {QStringLiteral("nosso_numero"), ouNulo(it.nossoNumero)},
-                                 {QStringLiteral("seu_numero"), ouNulo(it.seuNumero)},
-                                 {QStringLiteral("favorecido"), ouNulo(it.favorecido)},
-                                 {QStringLiteral("valor"), it.valor},
-                                 {QStringLiteral("data"), ouNulo(it.data)},
-                                 {QStringLiteral("vencimento"), ouNulo(it.vencimento)},
-                                 {QStringLiteral("ocorrencias"), ouNulo(codigos.join(QStringLiteral("; ")))}});
+        QList<QPair<QString, QVariant>> campos{{QStringLiteral("linha"), it.linha},
+                                               {QStringLiteral("registro"), it.registro},
+                                               {QStringLiteral("nosso_numero"), ouNulo(it.nossoNumero)},
+                                               {QStringLiteral("seu_numero"), ouNulo(it.seuNumero)}};
+        campos += lote;
+        campos += QList<QPair<QString, QVariant>>{{QStringLiteral("favorecido"), ouNulo(it.favorecido)},
+                                                   {QStringLiteral("valor"), it.valor},
+                                                   {QStringLiteral("data"), ouNulo(it.data)},
+                                                   {QStringLiteral("vencimento"), ouNulo(it.vencimento)},
+                                                   {QStringLiteral("ocorrencias"), ouNulo(codigos.join(QStringLiteral("; ")))}};
+        s.Console().PrintFields(QStringLiteral("item"), campos);
     }
     s.Console().PrintFields(QStringLiteral("resultado"),
                             {{QStringLiteral("arquivo"), o.arquivo},

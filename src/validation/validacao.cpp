@@ -500,7 +500,14 @@ bool EhRetorno(const Leiaute& l, const std::vector<LinhaLida>& linhas)
     case Familia::Cnab240:
         return h.mid(142, 1) == QStringLiteral("2");
     case Familia::RegistroUnico:
-        return h.mid(1, 1) == QStringLiteral("2") || h.contains(QStringLiteral("RETORNO"));
+        // PagFor says where the file comes from (1 the company, 2 the bank); the
+        // others write "RETORNO" after the record type.
+        if (l.registros)
+            for (const DescricaoRegistro& r : l.registros())
+                if (r.nome == QStringLiteral("header"))
+                    if (const DescricaoCampo* c = Campo(r, QStringLiteral("codigo_origem")))
+                        return Trecho(h, *c) == QStringLiteral("2");
+        return h.mid(2, 7) == QStringLiteral("RETORNO");
     case Familia::PayTrl:
         return false;
     }
@@ -820,6 +827,14 @@ Explicacao Explica(const QString& caminho, const QString& banco)
     QHash<QString, QString> descricoes;
     for (const leiautes::Ocorrencia& o : l.ocorrencias)
         descricoes.insert(QString::fromUtf8(o.codigo), QString::fromUtf8(o.descricao));
+    // A layout that answers with another's codes (FEBRABAN's, bank 0) finds the
+    // rest of them in the layouts that seed that bank's list.
+    if (l.bancoOcorrencias >= 0)
+        for (const Leiaute& outro : leiautes::Todos())
+            if (&outro != &l && outro.bancoOcorrencias == l.bancoOcorrencias)
+                for (const leiautes::Ocorrencia& o : outro.ocorrencias)
+                    if (!descricoes.contains(QString::fromUtf8(o.codigo)))
+                        descricoes.insert(QString::fromUtf8(o.codigo), QString::fromUtf8(o.descricao));
     Explicacao e;
     e.sufixo = l.sufixo;
     e.leiaute = l.nome;
