@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileInfoList>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <functional>
@@ -350,4 +351,39 @@ TEST(HostValidar, CodigosDeSaidaEJson)
     const auto explica = test::RunHost({QStringLiteral("explicar"), QStringLiteral("--arquivo"), Golden(*l)}, dir.path());
     EXPECT_EQ(explica.code, 0) << explica.text().toStdString();
     EXPECT_NE(explica.text().indexOf(QStringLiteral("[item]")), -1);
+}
+
+// With --db, each item of a return names the batch item it answers: the demo's
+// returns all match; a file the database never sent matches nothing.
+TEST(HostExplicar, ComDbCadaItemDoRetornoAchaSeuItemDoLote)
+{
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("db"));
+    const auto demo = test::RunHost({QStringLiteral("demo"), QStringLiteral("--db"), db}, dir.path());
+    ASSERT_EQ(demo.code, 0) << demo.text().toStdString();
+    const QFileInfoList retornos = QDir(dir.filePath(QStringLiteral("saida"))).entryInfoList({QStringLiteral("*.RET")}, QDir::Files);
+    ASSERT_FALSE(retornos.isEmpty());
+    int itens = 0;
+    for (const QFileInfo& f : retornos) {
+        SCOPED_TRACE(f.fileName().toStdString());
+        const auto r = test::RunHost({QStringLiteral("explicar"), QStringLiteral("--arquivo"), f.filePath(), QStringLiteral("--db"), db,
+                                      QStringLiteral("--json")},
+                                     dir.path());
+        ASSERT_EQ(r.code, 0) << r.text().toStdString();
+        for (const QJsonObject& o : test::Objetos(r, QStringLiteral("item"))) {
+            ++itens;
+            EXPECT_NE(o.value(QStringLiteral("item_lote")).toString(), QStringLiteral("nenhum")) << o.value(QStringLiteral("linha")).toInt();
+            EXPECT_FALSE(o.value(QStringLiteral("lote")).isNull());
+        }
+    }
+    EXPECT_GT(itens, 0);
+
+    const Leiaute* l = leiautes::PorSufixo(QStringLiteral("itau"));
+    ASSERT_TRUE(l);
+    const auto alheio = test::RunHost({QStringLiteral("explicar"), QStringLiteral("--arquivo"), Golden(*l), QStringLiteral("--db"), db,
+                                       QStringLiteral("--json")},
+                                      dir.path());
+    ASSERT_EQ(alheio.code, 0) << alheio.text().toStdString();
+    for (const QJsonObject& o : test::Objetos(alheio, QStringLiteral("item")))
+        EXPECT_EQ(o.value(QStringLiteral("item_lote")).toString(), QStringLiteral("nenhum"));
 }

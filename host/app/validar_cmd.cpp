@@ -64,6 +64,20 @@ ItemDoLote procuraItem(QSqlDatabase& db, const validacao::Item& it)
         if (q.next())
             return {q.value(0), m.captured(1) + m.captured(2)};
     }
+    // A tracked title (PagFor's modality 30) comes back with its tracking code.
+    if (!it.seuNumero.trimmed().isEmpty()) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT I.SEQUENCIAL_PAGAMENTO, I.SEQUENCIAL_ITEM_PAGAMENTO FROM KOVRA_FIN.ITEM_PAGAMENTO_ELETRONICO I "
+                                 "JOIN KOVRA_FIN.TITULO_PAGAR_MODALIDADE M ON M.ID_TITULO_PAGAR_MODALIDADE = I.ID_TITULO_PAGAR_MODALIDADE "
+                                 "WHERE M.CODIGO_RASTREAMENTO = ?"));
+        q.addBindValue(it.seuNumero.trimmed());
+        if (!q.exec())
+            throw DatabaseError(QStringLiteral("Não foi possível procurar o título de rastreamento %1 no banco de dados.")
+                                    .arg(it.seuNumero.trimmed()),
+                                q.lastError().text());
+        if (q.next())
+            return {q.value(0), QStringLiteral("D") + q.value(1).toString()};
+    }
     return {};
 }
 

@@ -796,7 +796,8 @@ QString Primeiro(const QString& linha, const DescricaoRegistro& r, std::initiali
 {
     for (const char* nome : nomes)
         if (const DescricaoCampo* c = Campo(r, QString::fromLatin1(nome)); c && c->fim <= linha.size())
-            return Trecho(linha, *c).trimmed();
+            if (const QString v = Trecho(linha, *c).trimmed(); !v.isEmpty())
+                return v;
     return {};
 }
 
@@ -849,7 +850,10 @@ Explicacao Explica(const QString& caminho, const QString& banco)
         it.registro = r->nome;
         it.forma = r->nome;
         it.nossoNumero = Primeiro(t, *r, {"nosso_numero", "numero_item"});
-        it.seuNumero = Primeiro(t, *r, {"seu_numero", "referencia_cliente", "numero_pagamento", "numero_titulo"});
+        // Safra's returns give the item's kind ("D", "T") in a field of its own.
+        if (const QString tipo = Primeiro(t, *r, {"tipo_item"}); !tipo.isEmpty() && Campo(*r, QStringLiteral("numero_item")))
+            it.nossoNumero = tipo + it.nossoNumero;
+        it.seuNumero = Primeiro(t, *r, {"seu_numero", "numero_pagamento", "referencia_cliente", "numero_titulo"});
         it.favorecido = Primeiro(t, *r, {"nome_favorecido", "nome_beneficiario", "nome_fornecedor", "nome_concessionaria",
                                          "nome_contribuinte", "cnpj_cpf_favorecido", "identificacao_contribuinte"});
         it.valor = double(ValorDoDetalhe(t, *r).value_or(0)) / 100.0;
