@@ -414,8 +414,12 @@ std::optional<qint64> ValorDoDetalhe(const QString& linha, const DescricaoRegist
 {
     for (const char* nome : {"valor_pagamento", "valor_arrecadado", "valor_credito", "valor_total", "valor_documento", "valor_titulo"}) {
         const DescricaoCampo* c = Campo(r, QString::fromLatin1(nome));
-        if (c && c->fim <= linha.size() && SoDigitos(Trecho(linha, *c)))
-            return Numero(linha, *c) * qint64(std::pow(10, 2 - c->decimais));
+        if (!c)
+            continue;
+        // The record's amount field unreadable: no amount (its own fault says why).
+        if (c->fim > linha.size() || !SoDigitos(Trecho(linha, *c)))
+            return std::nullopt;
+        return Numero(linha, *c) * qint64(std::pow(10, 2 - c->decimais));
     }
     return std::nullopt;
 }
@@ -547,6 +551,7 @@ void Estrutura240(const std::vector<LinhaLida>& linhas, const std::vector<const 
     // segment (the first detail's), never of complements that repeat them (the
     // J of a PIX by QR code after its A).
     QString primeiro;
+    bool somaLegivel = true;  // every amount of the lot read (else its sum is not judged)
     for (int i = 0; i < n; ++i) {
         const QString t = tipo(i);
         const int numero = i + 1;
@@ -558,6 +563,7 @@ void Estrutura240(const std::vector<LinhaLida>& linhas, const std::vector<const 
                                         .arg(inicioLote + 1)));
             inicioLote = i;
             soma = 0;
+            somaLegivel = true;
             primeiro.clear();
             ++lotes;
         } else if (t == QStringLiteral("3")) {
@@ -566,8 +572,11 @@ void Estrutura240(const std::vector<LinhaLida>& linhas, const std::vector<const 
                                     QStringLiteral("Linha %1: registro de detalhe fora de um lote (falta o header de lote).").arg(numero)));
             else if (primeiro.isEmpty())
                 primeiro = linhas[i].texto.mid(13, 1);
-            if (inicioLote >= 0 && tabelas[i] && ContaNaSoma(*tabelas[i]) && linhas[i].texto.mid(13, 1) == primeiro)
-                soma += ValorDoDetalhe(linhas[i].texto, *tabelas[i]).value_or(0);
+            if (inicioLote >= 0 && tabelas[i] && ContaNaSoma(*tabelas[i]) && linhas[i].texto.mid(13, 1) == primeiro) {
+                const std::optional<qint64> valor = ValorDoDetalhe(linhas[i].texto, *tabelas[i]);
+                somaLegivel = somaLegivel && (valor.has_value() || !Campo(*tabelas[i], QStringLiteral("valor_pagamento")));
+                soma += valor.value_or(0);
+            }
         } else if (t == QStringLiteral("5")) {
             if (inicioLote < 0) {
                 p.push_back(DaLinha(numero, QStringLiteral("trailer de lote"),
@@ -583,7 +592,7 @@ void Estrutura240(const std::vector<LinhaLida>& linhas, const std::vector<const 
                 }
                 if (const DescricaoCampo* c = Campo(*r, QStringLiteral("somatoria_valores")); c && SoDigitos(Trecho(linhas[i].texto, *c))) {
                     const qint64 lido = Numero(linhas[i].texto, *c) * qint64(std::pow(10, 2 - c->decimais));
-                    if (lido != soma)
+                    if (lido != soma && somaLegivel)
                         p.push_back(DoCampo(numero, *r, *c, Trecho(linhas[i].texto, *c),
                                             QStringLiteral("%1 (a soma dos valores do lote)")
                                                 .arg(QString::number(soma).rightJustified(c->fim - c->inicio + 1, QLatin1Char('0'))),
