@@ -300,6 +300,17 @@ TEST(Explicar, RetornoSimuladoComAsDescricoesDosCodigos)
             EXPECT_TRUE(e.retorno);
             ++explicados;
         }
+
+        // The bank's answer is itself a clean file of the layout; a code the
+        // layout's list lacks is a fault at its line and field.
+        const validacao::Resultado v = validacao::Valida(caminho);
+        EXPECT_TRUE(v.Limpo()) << Descreve(v).toStdString();
+        if (l->familia == leiautes::Familia::Cnab240) {
+            const int linha = e.itens.front().linha;
+            bytes[linha - 1].replace(230, 2, "Q9");
+            const validacao::Resultado q = validacao::Valida(Grava(dir.path(), l->pasta + QStringLiteral("-q9.ret"), bytes));
+            EXPECT_TRUE(Achou(q, linha, QStringLiteral("ocorrencias"))) << Descreve(q).toStdString();
+        }
     }
     EXPECT_GT(explicados, 0);
 }

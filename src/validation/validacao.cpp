@@ -177,6 +177,40 @@ bool DigitoCodigoBarrasOk(const QString& codigo, QString& esperado)
     return codigo[4].digitValue() == dv;
 }
 
+// The occurrence codes a layout's returns may carry, with their descriptions: its
+// own list, then the list of the bank its codes belong to (Bradesco CNAB 240
+// answers with FEBRABAN's codes).
+QHash<QString, QString> Descricoes(const Leiaute& l)
+{
+    QHash<QString, QString> d;
+    for (const leiautes::Ocorrencia& o : l.ocorrencias)
+        d.insert(QString::fromUtf8(o.codigo), QString::fromUtf8(o.descricao));
+    if (l.bancoOcorrencias >= 0)
+        for (const Leiaute& outro : leiautes::Todos())
+            if (&outro != &l && outro.bancoOcorrencias == l.bancoOcorrencias)
+                for (const leiautes::Ocorrencia& o : outro.ocorrencias)
+                    if (!d.contains(QString::fromUtf8(o.codigo)))
+                        d.insert(QString::fromUtf8(o.codigo), QString::fromUtf8(o.descricao));
+    return d;
+}
+
+// The codes of an occurrence field: two characters each, Safra's second and
+// further codes three; blanks skipped.
+QStringList CodigosDoCampo(const DescricaoCampo& c, const QString& valor)
+{
+    const int tamanho = c.nome == QStringLiteral("ocorrencia_2") || c.nome == QStringLiteral("ocorrencias_adicionais") ? 3 : 2;
+    QStringList r;
+    for (qsizetype k = 0; k < valor.size(); k += tamanho)
+        if (const QString codigo = valor.mid(k, tamanho).trimmed(); !codigo.isEmpty())
+            r << codigo;
+    return r;
+}
+
+bool CampoDeOcorrencias(const DescricaoCampo& c)
+{
+    return c.nome.startsWith(QStringLiteral("ocorrencia"));
+}
+
 // Unibanco answers in 500 positions with tables of its own (the reader's
 // positions): a header, the detail kinds, a trailer.
 bool RetornoUnibanco(const Leiaute& l, const std::vector<LinhaLida>& linhas)
@@ -229,7 +263,7 @@ QString TabelaUnibanco(const QString& linha)
 class Verificador {
 public:
     Verificador(const Leiaute& l, const std::vector<DescricaoRegistro>& registros, bool retorno, bool unibanco)
-        : l_(l), registros_(registros), retorno_(retorno), unibanco_(unibanco)
+        : l_(l), registros_(registros), retorno_(retorno), unibanco_(unibanco), descricoes_(Descricoes(l))
     {
     }
 
@@ -269,6 +303,16 @@ public:
                 falta(QStringLiteral("uma data válida (%1)").arg(FormatoLegivel(FormatosData(l_, int(v.size())).first())),
                       QStringLiteral("data inexistente"));
                 continue;
+            }
+            if (retorno_ && CampoDeOcorrencias(c) && !descricoes_.isEmpty() && c.nome != QStringLiteral("ocorrencia_2") &&
+                c.nome != QStringLiteral("ocorrencias_adicionais")) {
+                QStringList fora;
+                for (const QString& codigo : CodigosDoCampo(c, v))
+                    if (!descricoes_.contains(codigo))
+                        fora << codigo;
+                if (!fora.isEmpty())
+                    falta(QStringLiteral("códigos da lista de ocorrências do leiaute"),
+                          QStringLiteral("código de ocorrência desconhecido (%1) em").arg(fora.join(QStringLiteral(", "))));
             }
             if (c.nome == QStringLiteral("codigo_barras")) {
                 QString dv;
@@ -365,6 +409,7 @@ private:
     const std::vector<DescricaoRegistro>& registros_;
     bool retorno_ = false;
     bool unibanco_ = false;
+    QHash<QString, QString> descricoes_;
     mutable QString segmentoDoLote_;  // the segment of the lot's first detail
 };
 
@@ -834,17 +879,7 @@ Explicacao Explica(const QString& caminho, const QString& banco)
         throw Error(x.resultado.problemas.empty() ? QStringLiteral("O leiaute do arquivo %1 não foi reconhecido.").arg(caminho)
                                                   : x.resultado.problemas.front().mensagem);
     const Leiaute& l = *x.leiaute;
-    QHash<QString, QString> descricoes;
-    for (const leiautes::Ocorrencia& o : l.ocorrencias)
-        descricoes.insert(QString::fromUtf8(o.codigo), QString::fromUtf8(o.descricao));
-    // A layout that answers with another's codes (FEBRABAN's, bank 0) finds the
-    // rest of them in the layouts that seed that bank's list.
-    if (l.bancoOcorrencias >= 0)
-        for (const Leiaute& outro : leiautes::Todos())
-            if (&outro != &l && outro.bancoOcorrencias == l.bancoOcorrencias)
-                for (const leiautes::Ocorrencia& o : outro.ocorrencias)
-                    if (!descricoes.contains(QString::fromUtf8(o.codigo)))
-                        descricoes.insert(QString::fromUtf8(o.codigo), QString::fromUtf8(o.descricao));
+    const QHash<QString, QString> descricoes = Descricoes(l);
     Explicacao e;
     e.sufixo = l.sufixo;
     e.leiaute = l.nome;
@@ -868,17 +903,10 @@ Explicacao Explica(const QString& caminho, const QString& banco)
         it.valor = double(ValorDoDetalhe(t, *r).value_or(0)) / 100.0;
         it.data = DataIso(l, Primeiro(t, *r, {"data_pagamento", "data_efetiva", "data_vencimento"}));
         it.vencimento = DataIso(l, Primeiro(t, *r, {"data_vencimento"}));
-        for (const DescricaoCampo& c : r->campos) {
-            if (!c.nome.startsWith(QStringLiteral("ocorrencia")) || c.fim > t.size())
-                continue;
-            const QString v = Trecho(t, c);
-            for (qsizetype k = 0; k + 1 < v.size() + 1; k += 2) {
-                const QString codigo = v.mid(k, 2).trimmed();
-                if (codigo.isEmpty())
-                    continue;
-                it.ocorrencias.push_back({codigo, descricoes.value(codigo)});
-            }
-        }
+        for (const DescricaoCampo& c : r->campos)
+            if (CampoDeOcorrencias(c) && c.fim <= t.size())
+                for (const QString& codigo : CodigosDoCampo(c, Trecho(t, c)))
+                    it.ocorrencias.push_back({codigo, descricoes.value(codigo)});
         e.itens.push_back(std::move(it));
     }
     return e;
