@@ -4,6 +4,8 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <cstdio>
+#include <unistd.h>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -34,6 +36,47 @@ void exigeEntrada(const Options& o)
 QVariant ouNulo(const QString& s)
 {
     return s.isEmpty() ? QVariant() : QVariant(s);
+}
+
+// On a terminal the rows are a table (the columns that matter, cut to a width a
+// screen holds); off a terminal and with --json, one line per row as every command.
+bool emTabela(const Options& o)
+{
+    return !o.json && isatty(fileno(stdout));
+}
+
+void imprimeTabela(const QStringList& cabecalho, const QList<QStringList>& linhas)
+{
+    constexpr int kMaximo = 48;
+    QList<int> larguras;
+    for (const QString& c : cabecalho)
+        larguras << int(c.size());
+    for (const QStringList& l : linhas)
+        for (int i = 0; i < l.size() && i < larguras.size(); ++i)
+            larguras[i] = std::max(larguras[i], int(l[i].size()));
+    // The last column (the message, the codes) is never cut; the others are.
+    for (int i = 0; i + 1 < larguras.size(); ++i)
+        larguras[i] = std::min(kMaximo, larguras[i]);
+    const auto linha = [&](const QStringList& celulas) {
+        QStringList partes;
+        for (int i = 0; i < larguras.size(); ++i) {
+            QString c = celulas.value(i);
+            if (c.size() > larguras[i] && i + 1 < larguras.size())
+                c = c.left(larguras[i] - 1) + QChar(0x2026);
+            partes << (i + 1 < larguras.size() ? c.leftJustified(larguras[i]) : c);
+        }
+        return partes.join(QStringLiteral(" | ")).trimmed() + QLatin1Char('\n');
+    };
+    QString t = linha(cabecalho);
+    QStringList traco;
+    for (int w : larguras)
+        traco << QString(w, QLatin1Char('-'));
+    t += traco.join(QStringLiteral("-+-")) + QLatin1Char('\n');
+    for (const QStringList& l : linhas)
+        t += linha(l);
+    std::fflush(stdout);
+    std::fputs(t.toUtf8().constData(), stdout);
+    std::fflush(stdout);
 }
 
 // The batch item an item of the file names: its item key ("D123", "T45", or the
@@ -88,15 +131,26 @@ int cmdValidar(HostSession& s)
     const Options& o = s.Opts();
     exigeEntrada(o);
     const validacao::Resultado r = validacao::Valida(o.arquivo, o.banco);
-    for (const validacao::Problema& p : r.problemas)
-        s.Console().PrintFields(p.aviso ? QStringLiteral("aviso") : QStringLiteral("problema"),
-                                {{QStringLiteral("linha"), p.linha},
-                                 {QStringLiteral("registro"), ouNulo(p.registro)},
-                                 {QStringLiteral("campo"), ouNulo(p.campo)},
-                                 {QStringLiteral("posicoes"), p.inicio ? QVariant(QStringLiteral("%1-%2").arg(p.inicio).arg(p.fim)) : QVariant()},
-                                 {QStringLiteral("encontrado"), ouNulo(p.encontrado)},
-                                 {QStringLiteral("esperado"), ouNulo(p.esperado)},
-                                 {QStringLiteral("mensagem"), p.mensagem}});
+    if (emTabela(o) && !r.problemas.empty()) {
+        QList<QStringList> linhas;
+        for (const validacao::Problema& p : r.problemas)
+            linhas << QStringList{QString::number(p.linha), p.aviso ? QStringLiteral("aviso") : QStringLiteral("problema"),
+                                  p.registro, p.campo, p.inicio ? QStringLiteral("%1-%2").arg(p.inicio).arg(p.fim) : QString(),
+                                  p.encontrado, p.mensagem};
+        imprimeTabela({QStringLiteral("linha"), QStringLiteral("tipo"), QStringLiteral("registro"), QStringLiteral("campo"),
+                       QStringLiteral("posições"), QStringLiteral("encontrado"), QStringLiteral("mensagem")},
+                      linhas);
+    } else {
+        for (const validacao::Problema& p : r.problemas)
+            s.Console().PrintFields(p.aviso ? QStringLiteral("aviso") : QStringLiteral("problema"),
+                                    {{QStringLiteral("linha"), p.linha},
+                                     {QStringLiteral("registro"), ouNulo(p.registro)},
+                                     {QStringLiteral("campo"), ouNulo(p.campo)},
+                                     {QStringLiteral("posicoes"), p.inicio ? QVariant(QStringLiteral("%1-%2").arg(p.inicio).arg(p.fim)) : QVariant()},
+                                     {QStringLiteral("encontrado"), ouNulo(p.encontrado)},
+                                     {QStringLiteral("esperado"), ouNulo(p.esperado)},
+                                     {QStringLiteral("mensagem"), p.mensagem}});
+    }
     const int faltas = int(std::count_if(r.problemas.cbegin(), r.problemas.cend(),
                                          [](const validacao::Problema& p) { return !p.aviso; }));
     s.Console().PrintFields(QStringLiteral("resultado"),
@@ -123,6 +177,7 @@ int cmdExplicar(HostSession& s)
             throw Error(QStringLiteral("Não há banco de dados em %1.").arg(s.DbDescricao()));
         s.OpenDatabase(false);
     }
+    QList<QStringList> tabela;
     for (const validacao::Item& it : e.itens) {
         QList<QPair<QString, QVariant>> lote;
         if (comDb) {
@@ -136,6 +191,7 @@ int cmdExplicar(HostSession& s)
                                               : c.codigo + QStringLiteral(" ") + c.descricao);
         QList<QPair<QString, QVariant>> campos{{QStringLiteral("linha"), it.linha},
                                                {QStringLiteral("registro"), it.registro},
+                                              {QStringLiteral("forma"), it.forma},
                                                {QStringLiteral("nosso_numero"), ouNulo(it.nossoNumero)},
                                                {QStringLiteral("seu_numero"), ouNulo(it.seuNumero)}};
         campos += lote;
@@ -144,7 +200,25 @@ int cmdExplicar(HostSession& s)
                                                    {QStringLiteral("data"), ouNulo(it.data)},
                                                    {QStringLiteral("vencimento"), ouNulo(it.vencimento)},
                                                    {QStringLiteral("ocorrencias"), ouNulo(codigos.join(QStringLiteral("; ")))}};
+        if (emTabela(o)) {
+            QStringList l{QString::number(it.linha), it.forma, it.nossoNumero, it.seuNumero};
+            if (comDb)
+                l << (lote.value(0).second.isNull() ? QStringLiteral("nenhum")
+                                                    : lote.value(0).second.toString() + QLatin1Char('/') + lote.value(1).second.toString());
+            l << it.favorecido << QString::number(it.valor, 'f', 2) << it.data << codigos.join(QStringLiteral("; "));
+            tabela << l;
+            continue;
+        }
         s.Console().PrintFields(QStringLiteral("item"), campos);
+    }
+    if (!tabela.isEmpty()) {
+        QStringList cabecalho{QStringLiteral("linha"), QStringLiteral("forma"), QStringLiteral("nosso número"),
+                              QStringLiteral("seu número")};
+        if (comDb)
+            cabecalho << QStringLiteral("lote/item");
+        cabecalho << QStringLiteral("favorecido") << QStringLiteral("valor") << QStringLiteral("data")
+                  << QStringLiteral("ocorrências");
+        imprimeTabela(cabecalho, tabela);
     }
     s.Console().PrintFields(QStringLiteral("resultado"),
                             {{QStringLiteral("arquivo"), o.arquivo},

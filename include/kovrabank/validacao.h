@@ -68,7 +68,8 @@ struct Item {
     double valor = 0;
     QString data;        // payment (or due) date, "AAAA-MM-DD"; empty when none
     QString vencimento;  // due date, "AAAA-MM-DD"; empty when none
-    QString forma;       // what the record is: "segmento J", "transação 31"...
+    QString forma;       // how it is paid: the record ("transação 31"), in CNAB 240 with the
+                         // lot's form of payment ("segmento A, forma de lançamento 41")
     std::vector<CodigoExplicado> ocorrencias;
 };
 

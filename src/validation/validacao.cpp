@@ -884,15 +884,18 @@ Explicacao Explica(const QString& caminho, const QString& banco)
     e.sufixo = l.sufixo;
     e.leiaute = l.nome;
     e.retorno = x.resultado.retorno;
+    QString formaDoLote;  // CNAB 240: the lot header's form of payment
     for (size_t i = 0; i < x.linhas.size(); ++i) {
         const DescricaoRegistro* r = x.tabelas[i];
         const QString& t = x.linhas[i].texto;
+        if (r && r->nome.startsWith(QStringLiteral("header de lote")))
+            formaDoLote = Primeiro(t, *r, {"forma_lancamento"});
         if (!r || !EhItem(l, *r, t))
             continue;
         Item it;
         it.linha = int(i) + 1;
         it.registro = r->nome;
-        it.forma = r->nome;
+        it.forma = formaDoLote.isEmpty() ? r->nome : QStringLiteral("%1, forma de lançamento %2").arg(r->nome, formaDoLote);
         it.nossoNumero = Primeiro(t, *r, {"nosso_numero", "numero_item"});
         // Safra's returns give the item's kind ("D", "T") in a field of its own.
         if (const QString tipo = Primeiro(t, *r, {"tipo_item"}); !tipo.isEmpty() && Campo(*r, QStringLiteral("numero_item")))
