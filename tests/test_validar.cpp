@@ -252,6 +252,20 @@ TEST(Validar, FimDeLinhaSoLfEArquivoDeOutroLeiaute)
     EXPECT_THROW(validacao::Explica(lixo), Error);
 }
 
+// A CNAB 240 file of a bank with no layout of its own is read as FEBRABAN's.
+TEST(Validar, BancoSemLeiauteProprioEhLidoComoFebraban)
+{
+    QTemporaryDir dir;
+    const Leiaute* l = leiautes::PorSufixo(QStringLiteral("cnab240"));
+    ASSERT_TRUE(l);
+    QList<QByteArray> ls = Linhas(Golden(*l));
+    for (QByteArray& x : ls)
+        x.replace(0, 3, "104");
+    const validacao::Resultado r = validacao::Valida(Grava(dir.path(), QStringLiteral("caixa.rem"), ls));
+    EXPECT_EQ(r.sufixo, QStringLiteral("cnab240"));
+    EXPECT_TRUE(r.Limpo()) << Descreve(r).toStdString();
+}
+
 // The bank's answer to each golden (the host's simulator) explained item by item,
 // each code with its description from the layout.
 TEST(Explicar, RetornoSimuladoComAsDescricoesDosCodigos)

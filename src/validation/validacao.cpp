@@ -498,8 +498,12 @@ const Leiaute* Reconhece(const std::vector<LinhaLida>& linhas)
         // The family's first record: CNAB 240 header of 240 positions, PAY/TRL's 600.
         if (l.tamanhoRegistro != tamanho)
             continue;
-        if (l.reconhece && l.reconhece(textos))
-            return &l;
+        try {
+            if (l.reconhece && l.reconhece(textos))
+                return &l;
+        } catch (const Error&) {
+            // a simulator that cannot read the file does not claim it
+        }
         int banco = -1;
         if (l.familia == Familia::Cnab240) {
             bool ok = false;
