@@ -201,7 +201,7 @@ TEST(Validar, FalhasInjetadasSaoApontadasNaLinhaENoCampo)
              for (const DescricaoCampo& c : t->campos)
                  if (!c.numerico && c.fim - c.inicio >= 3 && c.inicio > 3) {
                      ls[0].replace(c.inicio - 1, 2, QByteArray("\xC3\x89"));  // "É", two bytes
-                     return {1, {}};
+                     return {1, c.nome};
                  }
              return {0, {}};
          }},

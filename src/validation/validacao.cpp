@@ -802,14 +802,6 @@ Leitura Le(const QString& caminho, const QString& banco)
                                                             : QStringLiteral("Linha %1: a linha termina só com LF (ou só CR); esperado CR LF.").arg(numero),
                                             {}, QStringLiteral("CR LF")));
         const qsizetype utf8 = SequenciaUtf8(ll.bytes);
-        if (utf8 >= 0)
-            res.problemas.push_back(DaLinha(numero, {},
-                                            QStringLiteral("Linha %1, posição %2: caractere acentuado em UTF-8 (\"%3\"); o arquivo deve estar "
-                                                           "em Windows-1252, um byte por caractere.")
-                                                .arg(numero)
-                                                .arg(utf8 + 1)
-                                                .arg(QString::fromUtf8(ll.bytes.mid(utf8, 4)).left(1)),
-                                            QString::fromUtf8(ll.bytes.mid(utf8, 4)).left(1), QStringLiteral("Windows-1252")));
         const int tamanho = unibanco ? retorno::unibanco::kTamanhoRetorno : TamanhoDe(l, ll.texto);
         if (ll.bytes.size() != tamanho)
             res.problemas.push_back(DaLinha(numero, {},
@@ -818,6 +810,34 @@ Leitura Le(const QString& caminho, const QString& banco)
         std::vector<Problema> campos;
         const DescricaoRegistro* r = v.Escolhe(ll.texto, numero, i == 0, i == n - 1, campos);
         x.tabelas.push_back(r);
+        if (utf8 >= 0) {
+            // Named after the field the accent lies in, when the line's table is known.
+            const QString acento = QString::fromUtf8(ll.bytes.mid(utf8, 4)).left(1);
+            Problema p = DaLinha(numero, r ? r->nome : QString(),
+                                 QStringLiteral("Linha %1, posição %2: caractere acentuado em UTF-8 (\"%3\"); o arquivo deve "
+                                                "estar em Windows-1252, um byte por caractere.")
+                                     .arg(numero)
+                                     .arg(utf8 + 1)
+                                     .arg(acento),
+                                 acento, QStringLiteral("Windows-1252"));
+            if (r)
+                for (const DescricaoCampo& c : r->campos)
+                    if (c.inicio <= utf8 + 1 && utf8 + 1 <= c.fim) {
+                        p.campo = c.nome;
+                        p.inicio = c.inicio;
+                        p.fim = c.fim;
+                        p.mensagem = QStringLiteral("Linha %1 (%2), campo %3 (posições %4 a %5): caractere acentuado em UTF-8 "
+                                                    "(\"%6\") na posição %7; o arquivo deve estar em Windows-1252, um byte por "
+                                                    "caractere.")
+                                         .arg(numero)
+                                         .arg(r->nome, c.nome)
+                                         .arg(c.inicio)
+                                         .arg(c.fim)
+                                         .arg(acento)
+                                         .arg(utf8 + 1);
+                    }
+            res.problemas.push_back(std::move(p));
+        }
         if (!r) {
             res.problemas.push_back(DaLinha(numero, {}, QStringLiteral("Linha %1: registro não reconhecido no leiaute %2.").arg(numero).arg(l.nome)));
             continue;
