@@ -185,6 +185,15 @@ TEST(Validar, FalhasInjetadasSaoApontadasNaLinhaENoCampo)
              }
              return {0, {}};
          }},
+        {"registro fora de ordem no lote", true,
+         [&](QList<QByteArray>& ls, const std::vector<DescricaoRegistro>&) -> std::pair<int, QString> {
+             for (int i = 1; i < ls.size(); ++i)
+                 if (tipo(ls[i]) == "3" && tipo(ls[i - 1]) == "3") {
+                     ls[i].replace(8, 5, "00009");
+                     return {i + 1, QStringLiteral("sequencial_registro")};
+                 }
+             return {0, {}};
+         }},
         {"trailer ausente", false,
          [](QList<QByteArray>& ls, const std::vector<DescricaoRegistro>&) -> std::pair<int, QString> {
              ls.removeLast();

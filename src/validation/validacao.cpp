@@ -600,10 +600,21 @@ void Estrutura240(const std::vector<LinhaLida>& linhas, const std::vector<const 
     // segment (the first detail's), never of complements that repeat them (the
     // J of a PIX by QR code after its A).
     QString primeiro;
+    qint64 sequencia = 0;     // the last detail's number in the lot
     bool somaLegivel = true;  // every amount of the lot read (else its sum is not judged)
     for (int i = 0; i < n; ++i) {
         const QString t = tipo(i);
         const int numero = i + 1;
+        // Every record of a lot carries its number (1, 2, 3...); the file's header
+        // and trailer 0000 and 9999.
+        if (const DescricaoRegistro* r = tabelas[i]) {
+            const int esperado = t == QStringLiteral("0") ? 0 : t == QStringLiteral("9") ? 9999 : lotes + (t == QStringLiteral("1") ? 1 : 0);
+            if (const DescricaoCampo* c = Campo(*r, QStringLiteral("lote")); c && SoDigitos(Trecho(linhas[i].texto, *c)) &&
+                                                                            Numero(linhas[i].texto, *c) != esperado)
+                p.push_back(DoCampo(numero, *r, *c, Trecho(linhas[i].texto, *c),
+                                    QString::number(esperado).rightJustified(c->fim - c->inicio + 1, QLatin1Char('0')),
+                                    QStringLiteral("número do lote errado")));
+        }
         if (t == QStringLiteral("1")) {
             if (inicioLote >= 0)
                 p.push_back(DaLinha(numero, QStringLiteral("header de lote"),
@@ -616,6 +627,21 @@ void Estrutura240(const std::vector<LinhaLida>& linhas, const std::vector<const 
             primeiro.clear();
             ++lotes;
         } else if (t == QStringLiteral("3")) {
+            // Details are numbered from 1 within their lot, each the previous one's
+            // number or the next (HSBC numbers the item, its A and B alike).
+            if (const DescricaoRegistro* r = tabelas[i]; r && inicioLote >= 0)
+                if (const DescricaoCampo* c = Campo(*r, QStringLiteral("sequencial_registro")); c && SoDigitos(Trecho(linhas[i].texto, *c))) {
+                    const qint64 lido = Numero(linhas[i].texto, *c);
+                    const bool primeiroDoLote = i == inicioLote + 1;
+                    const bool ok = primeiroDoLote ? lido == 1 : (lido == sequencia || lido == sequencia + 1);
+                    if (!ok) {
+                        const QString esperado = primeiroDoLote ? QStringLiteral("1")
+                                                                : QStringLiteral("%1 ou %2").arg(sequencia).arg(sequencia + 1);
+                        p.push_back(DoCampo(numero, *r, *c, Trecho(linhas[i].texto, *c), esperado,
+                                            QStringLiteral("número do registro no lote fora de ordem")));
+                    }
+                    sequencia = lido;
+                }
             if (inicioLote < 0)
                 p.push_back(DaLinha(numero, tabelas[i] ? tabelas[i]->nome : QString(),
                                     QStringLiteral("Linha %1: registro de detalhe fora de um lote (falta o header de lote).").arg(numero)));
