@@ -157,7 +157,7 @@ int cmdValidar(HostSession& s)
                             {{QStringLiteral("arquivo"), o.arquivo},
                              {QStringLiteral("leiaute"), ouNulo(r.sufixo)},
                              {QStringLiteral("nome"), ouNulo(r.leiaute)},
-                             {QStringLiteral("natureza"), r.retorno ? QStringLiteral("retorno") : QStringLiteral("remessa")},
+                             {QStringLiteral("natureza"), r.sufixo.isEmpty() ? QVariant() : QVariant(r.retorno ? QStringLiteral("retorno") : QStringLiteral("remessa"))},
                              {QStringLiteral("linhas"), r.linhas},
                              {QStringLiteral("problemas"), faltas},
                              {QStringLiteral("avisos"), int(r.problemas.size()) - faltas},

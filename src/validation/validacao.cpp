@@ -805,7 +805,7 @@ Leitura Le(const QString& caminho, const QString& banco)
     if (!achou) {
         res.problemas.push_back(DaLinha(0, {},
                                         QStringLiteral("O leiaute do arquivo %1 não foi reconhecido (registro de %2 posições, "
-                                                       "banco \"%3\"). Informe o banco com --banco (%4).")
+                                                       "banco \"%3\"). Informe o banco do arquivo: %4.")
                                             .arg(caminho)
                                             .arg(x.linhas.front().bytes.size())
                                             .arg(x.linhas.front().texto.left(3), leiautes::SufixosProntos())));
