@@ -890,9 +890,11 @@ TEST_P(PagForTest, DescricoesDasOcorrenciasPorExportacao)
     // A name the registry does not know, and a layout still planned (when there
     // is one), describe no codes.
     EXPECT_TRUE(hostdb::BancoDasOcorrencias("inexistente").isNull());
-    for (const leiautes::Leiaute& l : leiautes::Todos())
-        if (l.situacao != leiautes::Situacao::Pronto)
+    for (const leiautes::Leiaute& l : leiautes::Todos()) {
+        if (l.situacao != leiautes::Situacao::Pronto) {
             EXPECT_TRUE(hostdb::BancoDasOcorrencias(l.sufixo).isNull()) << l.sufixo.toStdString();
+        }
+    }
 }
 
 TEST_P(PagForTest, RemessaDadaComoRetornoERecusada)

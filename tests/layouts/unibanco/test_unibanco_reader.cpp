@@ -182,9 +182,11 @@ TEST_P(UnibancoTest, RetornoFeitoAMao)
                               "6:D9406:OK:2024-05-10 7:D9407:OK:2024-05-10 8:D9408:OK:2024-05-10 "
                               "9:D9409:OK:2024-05-10 10:T9410:OK:2024-05-10");
     EXPECT_EQ(formRetorno.ModoAgendamento, 0);
-    for (const QJsonObject& r : linhas)
-        if (r.value("SITUACAO").toString() != "OK")
+    for (const QJsonObject& r : linhas) {
+        if (r.value("SITUACAO").toString() != "OK") {
             EXPECT_TRUE(r.value("AGENDAMENTO").isNull());
+        }
+    }
 
     // Refused with the line named, nothing listed.
     const struct {
