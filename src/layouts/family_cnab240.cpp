@@ -227,6 +227,24 @@ bool Leitor240::Detalhe(const QString& linha) const
     return letra != QLatin1String("J") || !ComplementoJ52(linha);
 }
 
+void Leitor240::ModoPelasOcorrencias(TF_Processar_Retorno& form, const QStringList& linhas,
+                                     const std::function<leiautes::CampoLido(const QString& linha)>& campoDe) const
+{
+    bool pago = false;
+    bool agendado = false;
+    for (const QString& linha : linhas) {
+        if (!Detalhe(linha))
+            continue;
+        const QString primeiro = Ocorrencias(campoDe(linha), linha).value(0);
+        pago = pago || primeiro == u"00";
+        agendado = agendado || primeiro == u"BD";
+    }
+    const bool soAgendamentos = agendado && !pago;
+    form.ModoAgendamento = soAgendamentos ? 1 : 0;
+    form.Label8.Caption = soAgendamentos ? QStringLiteral("Confirmação de Agendamento")
+                                         : QStringLiteral("Confirmação de Pagamentos");
+}
+
 Desfecho Leitor240::Resultado(const retorno::Registro& r) const
 {
     return DesfechoCnab240(r.ocorrencias.value(0), r.dataPagamento);

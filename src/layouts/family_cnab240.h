@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -147,6 +148,12 @@ protected:
     virtual void ConfereDetalhe(const QString& linha) const = 0;
 
     const Classificacao& Classifica() const { return c_; }
+    // The form's mode from the first occurrence code of each detail line read: a
+    // file that schedules ("BD") and pays nothing ("00") is a scheduling
+    // confirmation; told to the host as a payment confirmation, its items would
+    // be recorded as paid. `campoDe` gives the occurrence field of a detail line.
+    void ModoPelasOcorrencias(TF_Processar_Retorno& form, const QStringList& linhas,
+                              const std::function<leiautes::CampoLido(const QString& linha)>& campoDe) const;
     // Form of payment of the current lot, as its header wrote it.
     const QString& FormaPagamento() const { return formaPagamento_; }
 

@@ -167,22 +167,8 @@ void LeitorReal::DefineModo(TF_Processar_Retorno& form, const QStringList& linha
 {
     form_ = &form;
     indice_ = 0;
-    // A file that schedules and pays nothing is a scheduling confirmation: told
-    // to the host as a payment confirmation, its items would be recorded as paid.
-    bool pago = false;
-    bool agendado = false;
-    for (const QString& linha : linhas) {
-        if (!Detalhe(linha))
-            continue;
-        const QString primeiro =
-            familia240::Ocorrencias(SegmentoDe(Classifica().Segmento(linha))->ocorrencias, linha).value(0);
-        pago = pago || primeiro == u"00";
-        agendado = agendado || primeiro == u"BD";
-    }
-    const bool soAgendamentos = agendado && !pago;
-    form.ModoAgendamento = soAgendamentos ? 1 : 0;
-    form.Label8.Caption = soAgendamentos ? QStringLiteral("Confirmação de Agendamento")
-                                         : QStringLiteral("Confirmação de Pagamentos");
+    ModoPelasOcorrencias(form, linhas,
+                         [this](const QString& linha) { return SegmentoDe(Classifica().Segmento(linha))->ocorrencias; });
 }
 
 void LeitorReal::Observa(const QString& linha)
